@@ -43,13 +43,7 @@ bool BatchScript::path(const std::string& path, std::string& written) {
             written += '%';
         }
     }
-    if (written.size() >= kScriptPieceLimit) {
-        refuse("a path of " + std::to_string(kScriptPieceLimit) +
-                   " characters or more does not fit into the script",
-               path);
-        return false;
-    }
-    return true;
+    return fitsScript(path, written);
 }
 
 bool BatchScript::argumentPath(const std::string& path, std::string& written) {
@@ -58,6 +52,16 @@ bool BatchScript::argumentPath(const std::string& path, std::string& written) {
     }
     if (!written.empty() && written.back() == '\\') {
         written += '\\';
+    }
+    return fitsScript(path, written);
+}
+
+bool BatchScript::fitsScript(const std::string& path, const std::string& written) {
+    if (written.size() >= kScriptPieceLimit) {
+        refuse("a path of " + std::to_string(kScriptPieceLimit) +
+                   " characters or more does not fit into the script",
+               path);
+        return false;
     }
     return true;
 }

@@ -32,6 +32,8 @@ public:
 
 private:
     void refuse(const std::string& why, const std::string& path);
+    // Refuses `path` when its written form is too long for a script line.
+    bool fitsScript(const std::string& path, const std::string& written);
 
     std::string subject_;
     std::string bytes_;

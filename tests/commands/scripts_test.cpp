@@ -163,6 +163,15 @@ TEST(PackScriptText, RefusesPathsThatWouldBreakTheScript) {
                                 HostFilename("C:\\b.pzvm"), text, refusal));
     EXPECT_EQ(refusal, "The material packer was not started: a path holds a line break or NUL "
                        "character: C:\\a\\nb.zvm");
+    // 999 characters fit, but not once the trailing backslash is doubled.
+    const std::string folder = "C:\\" + std::string(995, 'd') + "\\";
+    ASSERT_EQ(folder.size(), 999u);
+    refusal.clear();
+    EXPECT_FALSE(packScriptText(HostFilename("D:\\Zarvex"), false, HostFilename("C:\\g.pzvm"),
+                                HostFilename(folder), text, refusal));
+    EXPECT_EQ(refusal, "The material packer was not started: a path of 1000 characters or more "
+                       "does not fit into the script: " +
+                           folder);
 }
 
 TEST(RenderSeed, FollowsTheGeneratorAndClamps) {
