@@ -3,6 +3,7 @@
 #include "commands/export_dialog_ids.h"
 #include "plugin/host/application.h"
 #include "plugin/plugin_state.h"
+#include "plugin/renderer.h"
 #include "util/xml_parse.h"
 
 #include <cctype>
@@ -162,7 +163,9 @@ bool readRendererLocation(HostFilename& path, bool withExecutable, bool console)
         return false;
     }
     const HostFilename directory(elementText(*key));
-    path = withExecutable ? directory + (console ? "zarvex_console.exe" : "zarvex.exe") : directory;
+    path = withExecutable
+               ? directory + (console ? Renderer::kConsoleProgram : Renderer::kWindowProgram)
+               : directory;
     return true;
 }
 

@@ -67,6 +67,7 @@ std::optional<LastSettings> readLastSettings();
 // The section replaces the first one of its name and goes to the end of the file; everything
 // else stays. The file is replaced atomically (written beside it, then renamed). An existing
 // file that does not parse is first kept as tolvaneSettings.cfg.bak and the new file holds only
-// the section written. False when the file could not be written (it is then unchanged).
+// the section written. False when the file could not be written: a file that parsed is then
+// unchanged; one that did not parse is left only as the .bak copy.
 bool writeSettingsFile(const std::optional<LastSettings>& settings,
                        const std::optional<std::string>& rendererDirectory);
