@@ -16,6 +16,12 @@ int runSaveDemo(const Common& common, const std::string& path) {
     // The demo's files go beside the document, where its textures are looked for.
     const std::filesystem::path folder =
         std::filesystem::absolute(path).lexically_normal().parent_path();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        printError("cannot make the folder " + folder.string() + ": " + ec.message());
+        return 1;
+    }
     if (!session.start(common.pluginDirectory) || !session.openDemo(folder.string())) {
         return 1;
     }

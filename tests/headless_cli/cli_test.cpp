@@ -144,8 +144,11 @@ TEST_F(CliTest, ExportOptionsReachTheSceneAndTheLaunch) {
 
 TEST_F(CliTest, ASavedDocumentExportsAFrameRange) {
     std::string out;
-    ASSERT_EQ(host("save-demo " + root + "/demo.tvd", out), 0) << out;
-    ASSERT_EQ(host("export " + root + "/demo.tvd " + root + "/out/anim.zvs --frames 0:2", out), 0)
+    // The document's folder is made as a file chooser makes a new folder.
+    ASSERT_EQ(host("save-demo " + root + "/docs/new/demo.tvd", out), 0) << out;
+    ASSERT_EQ(
+        host("export " + root + "/docs/new/demo.tvd " + root + "/out/anim.zvs --frames 0:2", out),
+        0)
         << out;
     EXPECT_EQ(count(out, "Saved scene to: "), 3);
     const std::string settings = read(root + "/plugin/presets/tolvaneSettings.cfg");
@@ -153,7 +156,9 @@ TEST_F(CliTest, ASavedDocumentExportsAFrameRange) {
     EXPECT_NE(settings.find("<EXPORT_ANIMATION_END>2</EXPORT_ANIMATION_END>"), std::string::npos);
     // The next export without a range exports one frame, and over the same file only after the
     // overwrite question.
-    ASSERT_EQ(host("export " + root + "/demo.tvd " + root + "/out/anim.zvs --no-geometry", out), 0)
+    ASSERT_EQ(
+        host("export " + root + "/docs/new/demo.tvd " + root + "/out/anim.zvs --no-geometry", out),
+        0)
         << out;
     EXPECT_EQ(count(out, "Saved scene to: "), 1);
     EXPECT_NE(out.find("[question] File already exists. Overwrite? -> yes"), std::string::npos);
