@@ -227,7 +227,7 @@ private:
             return nullptr;
         }
         material->setChannelEnabled(channel, true);
-        material->setParameter(HostMaterialParam::kFirstShaderLink + channel,
+        material->setParameter(HostMaterialParam::shaderLinkOfChannel(channel),
                                HostValue(HostLink{shader->uid()}));
         return shader;
     }

@@ -15,6 +15,36 @@ constexpr int32_t kBrightness = 2101;
 // The shader links of the channels, one parameter each (links that accept only shaders).
 constexpr int32_t kFirstShaderLink = 8000;
 constexpr int32_t kLastShaderLink = 8009;
+
+// The parameter that links the shader of a channel (numbered as in HostMaterial), or 0 for a
+// channel without a shader link (fog, specular, glow). The links do not follow the channel
+// numbers: diffusion's link comes second, right after colour's.
+constexpr int32_t shaderLinkOfChannel(int32_t channel) {
+    switch (channel) {
+    case 0:
+        return 8000;
+    case 12:
+        return 8001;
+    case 1:
+        return 8002;
+    case 2:
+        return 8003;
+    case 3:
+        return 8004;
+    case 4:
+        return 8005;
+    case 6:
+        return 8006;
+    case 7:
+        return 8007;
+    case 9:
+        return 8008;
+    case 11:
+        return 8009;
+    default:
+        return 0;
+    }
+}
 } // namespace HostMaterialParam
 
 class HostMaterial : public HostNode {

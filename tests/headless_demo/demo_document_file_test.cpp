@@ -74,7 +74,7 @@ protected:
         for (HostMaterial* m = d.firstMaterial(); m; m = m->next()) {
             if (m->name() == material) {
                 HostNode* node =
-                    m->data().getLink(HostMaterialParam::kFirstShaderLink + channel, &d);
+                    m->data().getLink(HostMaterialParam::shaderLinkOfChannel(channel), &d);
                 return node ? node->toShader() : nullptr;
             }
         }
