@@ -1,6 +1,7 @@
 #include "meshfile/zarvex_mesh.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -174,7 +175,11 @@ public:
     explicit MeshFileReader(const std::string& path)
         : path_(path), buffer_(new char[kStreamBufferSize]) {
         in_.rdbuf()->pubsetbuf(buffer_.get(), kStreamBufferSize);
-        in_.open(path, std::ios::binary | std::ios::in);
+        // A stream opens a folder here (not on Windows) and fails only when it reads.
+        std::error_code ec;
+        if (!std::filesystem::is_directory(path, ec)) {
+            in_.open(path, std::ios::binary | std::ios::in);
+        }
         if (!in_.is_open()) {
             throw ZarvexMeshExcep("Failed to open file '" + path + "' for reading.");
         }

@@ -219,6 +219,10 @@ TEST_F(MeshFileTest, OpenFailuresNameThePath) {
     EXPECT_EQ(writeError(missing, emptyExportMesh()),
               "Failed to open file '" + missing + "' for writing.");
     EXPECT_EQ(readError(missing), "Failed to open file '" + missing + "' for reading.");
+    // A folder is no file, though a stream on this system opens it.
+    EXPECT_EQ(readError(dir_), "Failed to open file '" + dir_ + "' for reading.");
+    EXPECT_EQ(writeError(dir_, emptyExportMesh()),
+              "Failed to open file '" + dir_ + "' for writing.");
 }
 
 TEST_F(MeshFileTest, AFailedWriteIsReportedEvenWhenOnlyTheFlushFails) {
