@@ -63,6 +63,8 @@ void ZarvexSceneExporter::configureExport(HostDocument* doc, const HostFilename&
 }
 
 void ZarvexSceneExporter::resetExportState() {
+    // Empty already after a completed run; not after a run that an exception cut short.
+    sceneDocument_.Clear();
     sceneRoot_ = nullptr;
     lastComment_ = nullptr;
     lastElement_ = nullptr;

@@ -467,7 +467,10 @@ int32_t ZarvexSceneExporter::gatherMesh(MeshGatherer& gatherer, HostObject* obje
         ZarvexVec3 normal{1.0f, 0.0f, 0.0f};
         if (smoothed) {
             const Vector& n = phong[p * 4 + std::size_t(k)];
-            normal = normalizedMeshNormal({n.x, n.z, n.y});
+            // Normalised in the host's axes, then swapped: the length sums x, y, z in that
+            // order, which decides the last bit of a normal that is not unit length.
+            const ZarvexVec3 unit = normalizedMeshNormal({n.x, n.y, n.z});
+            normal = {unit.x, unit.z, unit.y};
         }
         const bool known = point >= 0 && std::size_t(point) < points.size();
         const uint32_t cachedVertex = known ? vertexOfPoint[std::size_t(point)] : kNone;

@@ -43,8 +43,22 @@ TEST_F(Driver, EmptyDocumentPrintsTheRunsLinesInOrder) {
     }
     const TiXmlElement* root = scene.FirstChildElement("scene");
     ASSERT_NE(root, nullptr);
-    EXPECT_NE(root->FirstChildElement("renderer_settings"), nullptr);
-    EXPECT_EQ(root->FirstChildElement("mesh"), nullptr);
+    // Everything but geometry: the settings, the view's camera, the environment, tone mapping
+    // and the built-in materials.
+    std::vector<std::string> children;
+    for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        children.push_back(e->ValueStr());
+    }
+    EXPECT_EQ(children,
+              (std::vector<std::string>{"renderer_settings", "camera", "background", "tonemapping",
+                                        "material", "material", "layer_name"}));
+    std::vector<std::string> materials;
+    for (const TiXmlElement* m = root->FirstChildElement("material"); m;
+         m = m->NextSiblingElement("material")) {
+        const TiXmlElement* name = m->FirstChildElement("name");
+        materials.push_back(name && name->GetText() ? name->GetText() : "");
+    }
+    EXPECT_EQ(materials, (std::vector<std::string>{"defaultMat", "nullMat"}));
 }
 
 TEST_F(Driver, SceneIsSavedWithItsOwnSuffixAndMeshesBesideIt) {

@@ -5,6 +5,7 @@
 #include "plugin/host/geometry.h"
 #include "plugin/host/host_ids.h"
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <random>
@@ -273,6 +274,103 @@ TEST(Deduplication, NormalsOfMeshLength) {
     EXPECT_FLOAT_EQ(scaled.z, 0.8f);
     const ZarvexVec3 unit = normalizedMeshNormal({0, 1, 0});
     EXPECT_EQ(unit.y, 1.0f);
+}
+
+// The ordered-map method behind the gatherer's own interface.
+class MapDeduplicator final : public MeshDeduplicator {
+public:
+    void reserve(std::size_t) override {}
+    uint32_t vertex(ZarvexMesh& mesh, const ZarvexVec3& p, const ZarvexVec3& n,
+                    bool smoothed) override {
+        const uint32_t index = reference_.vertex(p, n, smoothed);
+        if (index == mesh.verts.size()) {
+            mesh.verts.push_back(p);
+            if (smoothed) {
+                mesh.normals.push_back(n);
+            }
+        }
+        return index;
+    }
+    uint32_t uv(ZarvexMesh& mesh, const ZarvexUVPair& t) override {
+        const uint32_t index = reference_.uv(t);
+        if (index == mesh.uv_pairs.size()) {
+            mesh.uv_pairs.push_back(t);
+        }
+        return index;
+    }
+
+private:
+    MapReference reference_;
+};
+
+template <typename T> bool sameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+// A unit sphere of `around` x `rings` quadrangles, whose pole polygons are triangles (c == d).
+std::pair<std::vector<Vector>, std::vector<HostPolygon>> latitudeLongitudeSphere(int around,
+                                                                                 int rings) {
+    std::vector<Vector> points{{0.0f, -1.0f, 0.0f}};
+    for (int r = 1; r < rings; ++r) {
+        const double polar = M_PI * r / rings;
+        for (int a = 0; a < around; ++a) {
+            const double azimuth = 2.0 * M_PI * a / around;
+            points.push_back({float(std::sin(polar) * std::cos(azimuth)), float(-std::cos(polar)),
+                              float(std::sin(polar) * std::sin(azimuth))});
+        }
+    }
+    points.push_back({0.0f, 1.0f, 0.0f});
+    const int32_t top = int32_t(points.size()) - 1;
+    const auto at = [around](int ring, int a) { return 1 + (ring - 1) * around + a % around; };
+    std::vector<HostPolygon> polygons;
+    for (int a = 0; a < around; ++a) {
+        polygons.push_back({0, at(1, a + 1), at(1, a), at(1, a)});
+        for (int r = 1; r + 1 < rings; ++r) {
+            polygons.push_back({at(r, a), at(r, a + 1), at(r + 1, a + 1), at(r + 1, a)});
+        }
+        polygons.push_back({at(rings - 1, a), at(rings - 1, a + 1), top, top});
+    }
+    return {std::move(points), std::move(polygons)};
+}
+
+TEST_F(Mesh, WholeMeshesMatchTheOrderedMapMethod) {
+    // A smoothed sphere with a spherical texture (seams, poles, shared and split corners) and
+    // an unsmoothed one.
+    for (const bool smoothed : {true, false}) {
+        auto [points, faces] = latitudeLongitudeSphere(12, 8);
+        headless::HObject* polygons = addPolygons("Ball", std::move(points), std::move(faces));
+        if (smoothed) {
+            addTag(polygons, HostType::kPhongTag);
+        }
+        headless::HTag* texture = addTextureTag(polygons, addMaterial("M"));
+        texture->data().setInt(TextureTagParam::kProjection, TextureProjection::kSpherical);
+        MeshGatherer hashed;
+        hashed.smoothed = smoothed;
+        ASSERT_EQ(exporter.gatherMesh(hashed, polygons, nullptr), 1);
+        MapDeduplicator map;
+        MeshGatherer ordered;
+        ordered.smoothed = smoothed;
+        ordered.deduplicator = &map;
+        ASSERT_EQ(exporter.gatherMesh(ordered, polygons, nullptr), 1);
+        EXPECT_GT(hashed.mesh.uv_pairs.size(), 10u);
+        EXPECT_EQ(hashed.mesh.normals.empty(), !smoothed);
+        EXPECT_TRUE(sameBytes(hashed.mesh.verts, ordered.mesh.verts)) << smoothed;
+        EXPECT_TRUE(sameBytes(hashed.mesh.normals, ordered.mesh.normals)) << smoothed;
+        EXPECT_TRUE(sameBytes(hashed.mesh.uv_pairs, ordered.mesh.uv_pairs)) << smoothed;
+        EXPECT_TRUE(sameBytes(hashed.mesh.triangles, ordered.mesh.triangles)) << smoothed;
+    }
+}
+
+TEST_F(Mesh, SmoothedObjectWithoutPhongNormalsIsWrittenUnsmoothed) {
+    // The host gives Phong normals only for an object with a Phong tag.
+    headless::HObject* cube = addCube("Cube");
+    MeshGatherer g;
+    g.smoothed = true;
+    ASSERT_EQ(exporter.gatherMesh(g, cube, nullptr), 1);
+    EXPECT_TRUE(g.mesh.normals.empty());
+    EXPECT_EQ(g.mesh.verts.size(), 8u);
+    EXPECT_EQ(g.mesh.triangles.size(), 12u);
 }
 
 TEST_F(Mesh, OneMeshThatCannotBeWrittenIsLeftOutAndTheExportGoesOn) {
