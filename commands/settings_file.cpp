@@ -1,6 +1,7 @@
 #include "commands/settings_file.h"
 
 #include "commands/export_dialog_ids.h"
+#include "plugin/file_write.h"
 #include "plugin/host/application.h"
 #include "plugin/plugin_state.h"
 #include "plugin/renderer.h"
@@ -221,13 +222,8 @@ bool writeSettingsFile(const std::optional<LastSettings>& settings,
     printer.SetIndent("    ");
     printer.SetLineBreak("\n");
     doc.Accept(&printer);
-    const HostFilename partial(file.text() + ".tmp");
     if (!host().fileExists(presetsDirectory(), true)) {
         host().createDirectory(presetsDirectory());
     }
-    if (!host().writeFile(partial, printer.Str()) || !host().renameFile(partial, file)) {
-        host().removeFile(partial);
-        return false;
-    }
-    return true;
+    return replaceFile(file, printer.Str());
 }
