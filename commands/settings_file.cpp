@@ -138,6 +138,20 @@ TiXmlElement* globalSettingsSection(const std::string& rendererDirectory) {
     return section;
 }
 
+// The first of "NAME.bak", "NAME.bak2", "NAME.bak3", ... that no file holds, or empty when
+// all of them up to kMaxBackups are taken.
+constexpr int kMaxBackups = 1000;
+
+HostFilename freeBackupName(const HostFilename& file) {
+    for (int n = 1; n <= kMaxBackups; ++n) {
+        const HostFilename backup(file.text() + ".bak" + (n == 1 ? "" : std::to_string(n)));
+        if (!host().fileExists(backup, false) && !host().fileExists(backup, true)) {
+            return backup;
+        }
+    }
+    return HostFilename();
+}
+
 } // namespace
 
 bool LastSettings::operator==(const LastSettings& o) const {
@@ -210,10 +224,19 @@ bool writeSettingsFile(const std::optional<LastSettings>& settings,
     TiXmlDocument doc;
     const LoadResult loaded = loadSettings(doc);
     if (loaded == LoadResult::Unparsable) {
-        // Never written over: the user may still want what is in it.
-        if (!host().renameFile(file, HostFilename(file.text() + ".bak"))) {
+        // Never written over: the user may still want what is in it, and so is every copy kept
+        // before.
+        const HostFilename backup = freeBackupName(file);
+        if (backup.empty() || !host().renameFile(file, backup)) {
+            const std::string reason =
+                backup.empty() ? "every backup name is taken" : host().fileError();
+            host().console("The settings file " + file.text() +
+                           " does not parse and could not be kept aside (" + reason +
+                           "); it was left as it was and the settings were not saved.");
             return false;
         }
+        host().console("The settings file " + file.text() + " does not parse; it was kept as " +
+                       backup.text() + " and a new one was started.");
         doc.Clear();
     }
     replaceSection(doc, settings ? lastSettingsSection(*settings)
@@ -225,5 +248,10 @@ bool writeSettingsFile(const std::optional<LastSettings>& settings,
     if (!host().fileExists(presetsDirectory(), true)) {
         host().createDirectory(presetsDirectory());
     }
-    return replaceFile(file, printer.Str());
+    std::string error;
+    if (!replaceFile(file, printer.Str(), &error)) {
+        host().console("Could not save the settings: " + error);
+        return false;
+    }
+    return true;
 }
