@@ -114,9 +114,10 @@ void appendTextElement(TiXmlElement& parent, const char* name, const std::string
     parent.LinkEndChild(element);
 }
 
-// Removes the first top-level element of that name and appends `section` at the end.
+// Removes the top-level elements of that name and appends `section` at the end. A second one
+// left in place would be the first one of its name afterwards and read in place of `section`.
 void replaceSection(TiXmlDocument& doc, TiXmlElement* section) {
-    if (TiXmlElement* old = doc.FirstChildElement(section->Value())) {
+    while (TiXmlElement* old = doc.FirstChildElement(section->Value())) {
         doc.RemoveChild(old);
     }
     doc.LinkEndChild(section);

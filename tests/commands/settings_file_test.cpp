@@ -192,6 +192,19 @@ TEST_F(SettingsFileTest, BackupsNeverOverwriteAnEarlierBackup) {
     EXPECT_EQ(path.text(), "D:\\Zarvex");
 }
 
+TEST_F(SettingsFileTest, ASectionWrittenIsTheOneReadEvenWhenTheFileHeldItTwice) {
+    write(settingsPath(), "<global_settings><PATH>D:\\First</PATH></global_settings>\n"
+                          "<global_settings><PATH>D:\\Second</PATH></global_settings>\n"
+                          "<other/>\n");
+    EXPECT_TRUE(writeSettingsFile(std::nullopt, std::string("E:\\New")));
+    HostFilename path;
+    ASSERT_TRUE(readRendererLocation(path, false, false));
+    EXPECT_EQ(path.text(), "E:\\New");
+    const std::string text = read(settingsPath());
+    EXPECT_EQ(text.find("D:\\"), std::string::npos);
+    EXPECT_NE(text.find("<other />"), std::string::npos);
+}
+
 TEST_F(SettingsFileTest, AFailedWriteLeavesTheFileAsItWas) {
     storeRendererDirectory("D:\\Zarvex");
     const std::string before = read(settingsPath());
