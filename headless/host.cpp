@@ -98,6 +98,25 @@ bool HDescription::setHidden(int32_t id, bool hidden) {
     return true;
 }
 
+const DescriptionEntry* HDescription::entry(int32_t id) const {
+    return const_cast<HDescription*>(this)->find(id);
+}
+
+bool HDescription::isShown(int32_t id) const {
+    const DescriptionEntry* e = entry(id);
+    if (e == nullptr) {
+        return false;
+    }
+    // Groups nest at most as deep as the layout has entries, whatever the resource says.
+    for (std::size_t depth = 0; e != nullptr && depth <= entries_.size(); ++depth) {
+        if (e->hidden) {
+            return false;
+        }
+        e = e->group == 0 ? nullptr : entry(e->group);
+    }
+    return true;
+}
+
 bool HDescription::isHidden(int32_t id) const {
     const DescriptionEntry* entry = const_cast<HDescription*>(this)->find(id);
     return entry != nullptr && entry->hidden;
@@ -555,6 +574,41 @@ std::unique_ptr<HDescription> HeadlessHost::describe(HostNode& node) {
         return nullptr;
     }
     return description;
+}
+
+bool HeadlessHost::pressButton(HostNode& node, int32_t id, bool& answer, std::string& error) {
+    answer = false;
+    const std::unique_ptr<HDescription> layout = describe(node);
+    if (!layout) {
+        error = "the node has no attribute layout";
+        return false;
+    }
+    const DescriptionEntry* entry = layout->entry(id);
+    if (entry == nullptr) {
+        error = "the attribute layout has no entry " + std::to_string(id);
+        return false;
+    }
+    const std::string what =
+        (entry->name.empty() ? std::string() : entry->name + " ") + "(" + std::to_string(id) + ")";
+    if (entry->kind != "button" && entry->kind != "bitmapbutton") {
+        error = what + " is a " + entry->kind + ", not a button";
+        return false;
+    }
+    if (!layout->isShown(id)) {
+        error = what + " is hidden";
+        return false;
+    }
+    HostDescriptionCommand command;
+    command.id = id;
+    answer = node.message(HostMessage::kDescriptionCommand, &command);
+    return true;
+}
+
+std::unique_ptr<HostBitmap> HeadlessHost::bitmapButtonImage(HostNode& node, int32_t id) {
+    HostBitmapButtonImage request;
+    request.id = id;
+    node.message(HostMessage::kBitmapButtonImage, &request);
+    return std::move(request.bitmap);
 }
 
 bool HeadlessHost::runCommand(int32_t id) {

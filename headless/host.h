@@ -45,6 +45,9 @@ public:
     bool hasEntry(int32_t id) const override;
     bool setHidden(int32_t id, bool hidden) override;
     bool isHidden(int32_t id) const override;
+    // Whether a user sees the entry: it exists, and neither it nor a group around it is hidden.
+    bool isShown(int32_t id) const;
+    const DescriptionEntry* entry(int32_t id) const;
     const std::vector<DescriptionEntry>& entries() const { return entries_; }
     bool loaded() const { return loaded_; }
 
@@ -81,6 +84,14 @@ public:
     void setDocument(std::unique_ptr<HDocument> doc);
     // The attribute layout of `node`, built as the attribute manager builds it.
     std::unique_ptr<HDescription> describe(HostNode& node);
+    // Presses a button (or bitmap button) of `node`'s attribute layout as a user does: the node
+    // hears message 18 with the button's ID. False with the reason in `error` when the layout
+    // has no such button or does not show it (a hidden entry or group); otherwise true, with the
+    // node's answer in `answer`.
+    bool pressButton(HostNode& node, int32_t id, bool& answer, std::string& error);
+    // Asks a bitmap button of `node` for its image, as the attribute manager does when it shows
+    // the button (message 27); null when the node hands over none.
+    std::unique_ptr<HostBitmap> bitmapButtonImage(HostNode& node, int32_t id);
     // Runs a registered command on the active document; false when no such command exists.
     bool runCommand(int32_t id);
     // Frees every document and plug-in instance (before the plug-in module goes).
