@@ -92,7 +92,10 @@ private:
                 const char* value = pathElement->GetText();
                 const std::string written = value != nullptr ? trimmed(value) : std::string();
                 if (!written.empty()) {
-                    const std::string source = drives_.resolve(written, directory);
+                    const std::string resolved = drives_.resolve(written, directory);
+                    const std::string source = resolved.empty()
+                                                   ? resolved
+                                                   : fs::path(resolved).lexically_normal().string();
                     const std::string stored = storedName(source, written, include, depth);
                     pathElement->Clear();
                     pathElement->LinkEndChild(new TiXmlText(prefix + stored));
@@ -208,7 +211,8 @@ void packMaterial(const std::string& materialPath, const std::string& archivePat
     }
 }
 
-void unpackArchive(const std::string& archivePath, const std::string& directory) {
+void unpackArchive(const std::string& archivePath, const std::string& directory,
+                   std::uint64_t maxEntryBytes) {
     auto open = [&]() {
         ArchivePtr a(archive_read_new());
         archive_read_support_format_zip(a.get());
@@ -248,9 +252,8 @@ void unpackArchive(const std::string& archivePath, const std::string& directory)
                 throw refuse(name, "a type other than file or directory");
             }
             if (archive_entry_size_is_set(entry) &&
-                std::uint64_t(archive_entry_size(entry)) > kMaxArchiveEntryBytes) {
-                throw refuse(name,
-                             "a size above " + std::to_string(kMaxArchiveEntryBytes) + " bytes");
+                std::uint64_t(archive_entry_size(entry)) > maxEntryBytes) {
+                throw refuse(name, "a size above " + std::to_string(maxEntryBytes) + " bytes");
             }
             if (++count > kMaxEntries) {
                 throw std::runtime_error("archive '" + archivePath + "' refused: more than " +
@@ -304,11 +307,10 @@ void unpackArchive(const std::string& archivePath, const std::string& directory)
         la_ssize_t n = 0;
         while ((n = archive_read_data(a.get(), buffer, sizeof buffer)) > 0) {
             written += std::uint64_t(n);
-            if (written > kMaxArchiveEntryBytes) {
+            if (written > maxEntryBytes) {
                 out.close();
                 std::remove(temporary.c_str());
-                throw refuse(name,
-                             "a size above " + std::to_string(kMaxArchiveEntryBytes) + " bytes");
+                throw refuse(name, "a size above " + std::to_string(maxEntryBytes) + " bytes");
             }
             out.write(buffer, n);
         }

@@ -24,8 +24,10 @@ void packMaterial(const std::string& materialPath, const std::string& archivePat
 // Extracts the archive `archivePath` into the directory `directory` (made when missing).
 // Refuses, before writing anything, archives with an entry whose name is absolute, holds a ".."
 // component or a drive letter, is a link, a device or anything but a file or directory, or is
-// larger than kMaxArchiveEntryBytes; never writes outside the directory.
+// larger than `maxEntryBytes` (by its header, and by the bytes it really holds, which are
+// counted as they are extracted); never writes outside the directory.
 // Throws std::runtime_error with a message that names the archive and the entry.
-void unpackArchive(const std::string& archivePath, const std::string& directory);
+void unpackArchive(const std::string& archivePath, const std::string& directory,
+                   std::uint64_t maxEntryBytes = kMaxArchiveEntryBytes);
 
 } // namespace zr
