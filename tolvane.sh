@@ -2,7 +2,8 @@
 # Sets up, builds and runs Tolvane on a Debian 12 machine.
 #
 #   ./tolvane.sh demo     install what is missing, build, export the built-in demo document into
-#                         out/demo/ through "Export and Run" and list what it wrote
+#                         out/demo/ through "Export and Run", render it with the stand-in
+#                         renderer and print the path of the image
 #   ./tolvane.sh test     install what is missing, build, run the whole test suite
 #   ./tolvane.sh build    install what is missing and build only
 #   ./tolvane.sh test-sanitize   build with AddressSanitizer and UndefinedBehaviorSanitizer
@@ -18,7 +19,8 @@ build_dir=${BUILD_DIR:-$top/build}
 jobs=${JOBS:-2}
 
 packages=(build-essential cmake pkg-config libtinyxml-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libtiff-dev libpng-dev libcli11-dev)
+          libbenchmark-dev libtiff-dev libpng-dev libcli11-dev libembree-dev
+          libarchive-dev libjpeg-dev)
 fuzz_packages=(clang libclang-rt-14-dev)
 
 as_root() {
@@ -50,8 +52,20 @@ case "${1:-}" in
 demo)
     build
     shift
-    # Further arguments go to the export, e.g. --frames 0:2 or --run --renderer DIR.
-    exec "$build_dir/bin/tolvane-host" export --demo "$top/out/demo/demo.zvs" "$@"
+    if [ $# -gt 0 ]; then
+        # Further arguments go to the export, e.g. --frames 0:2 or --run --renderer DIR.
+        exec "$build_dir/bin/tolvane-host" export --demo "$top/out/demo/demo.zvs" "$@"
+    fi
+    # "Export and Run" with the stand-in renderer of this build, waiting for its image.
+    image="$top/out/demo/demo.png"
+    rm -f "$image"
+    "$build_dir/bin/tolvane-host" export --demo "$top/out/demo/demo.zvs" \
+        --run --wait --renderer "$build_dir/renderer"
+    if [ ! -f "$image" ]; then
+        echo "The renderer wrote no image: $image" >&2
+        exit 1
+    fi
+    echo "Rendered image: $image"
     ;;
 test)
     build
