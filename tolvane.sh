@@ -10,6 +10,7 @@
 #                         (in build-sanitize) and run the whole test suite
 #   ./tolvane.sh fuzz TARGET SECONDS   build the fuzz targets with clang and run one of them
 #   ./tolvane.sh fuzz-smoke SECONDS    run every fuzz target on its seeds for SECONDS each
+#   ./tolvane.sh --help   this text
 #
 # BUILD_DIR (default: build) and JOBS (default: 2) may be set in the environment.
 set -euo pipefail
@@ -22,6 +23,12 @@ packages=(build-essential cmake pkg-config libtinyxml-dev libgtest-dev libgmock-
           libbenchmark-dev libtiff-dev libpng-dev libcli11-dev libembree-dev
           libarchive-dev libjpeg-dev)
 fuzz_packages=(clang libclang-rt-14-dev)
+# What the demo needs built before it exports.
+demo_targets=(tolvane tolvane-host)
+
+can_install() {
+    [ "$(id -u)" -eq 0 ] || command -v sudo >/dev/null 2>&1
+}
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -36,21 +43,32 @@ install_missing() {
         fi
     done
     if [ ${#missing[@]} -gt 0 ]; then
+        if ! can_install; then
+            echo "These Debian packages are missing: ${missing[*]}" >&2
+            echo "Install them as root, then run this again:" >&2
+            echo "    apt-get install --no-install-recommends ${missing[*]}" >&2
+            exit 1
+        fi
         echo "Installing: ${missing[*]}"
         as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
         as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
     fi
 }
 
+# Builds the given targets, or everything.
 build() {
     install_missing "${packages[@]}"
     cmake -S "$top" -B "$build_dir" -DTOLVANE_WERROR=ON >/dev/null
-    cmake --build "$build_dir" -j "$jobs"
+    if [ $# -gt 0 ]; then
+        cmake --build "$build_dir" -j "$jobs" --target "$@"
+    else
+        cmake --build "$build_dir" -j "$jobs"
+    fi
 }
 
 case "${1:-}" in
 demo)
-    build
+    build "${demo_targets[@]}"
     shift
     if [ $# -gt 0 ]; then
         # Further arguments go to the export, e.g. --frames 0:2 or --run --renderer DIR.
@@ -122,8 +140,11 @@ fuzz)
     mkdir -p "$corpus"
     exec "$fuzz_dir/bin/fuzz_$target" -max_total_time="$seconds" "$corpus" "$top/fuzz/seeds/$target"
     ;;
-*)
+-h | --help | help)
     sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
+    ;;
+*)
+    sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
     ;;
 esac

@@ -4,14 +4,32 @@
 #include "plugin/host/host_ids.h"
 #include "plugin/host/object.h"
 
+#include <vector>
+
 void TolvaneHierarchy::walk(HostObject* object, const HostMatrix& parent, bool single,
                             bool inheritedVisible) {
-    for (; object != nullptr; object = object->next()) {
-        const HostMatrix global = single ? parent : parent * object->localMatrix();
+    // An explicit stack: object trees may be deeper than the call stack. Each object is handed
+    // over before its cache's objects, those before its children, and those before its next
+    // sibling.
+    struct Pending {
+        HostObject* object;
+        HostMatrix parent;
+        bool single;
+        bool visible;
+    };
+    std::vector<Pending> stack{{object, parent, single, inheritedVisible}};
+    while (!stack.empty()) {
+        const Pending at = stack.back();
+        stack.pop_back();
+        HostObject* o = at.object;
+        if (o == nullptr) {
+            continue;
+        }
+        const HostMatrix global = at.single ? at.parent : at.parent * o->localMatrix();
         // Each sibling starts from what its parent passed down; its own mode only reaches the
         // objects below it.
-        bool visible = inheritedVisible;
-        switch (object->renderVisibility()) {
+        bool visible = at.visible;
+        switch (o->renderVisibility()) {
         case HostVisibility::On:
             visible = true;
             break;
@@ -21,23 +39,20 @@ void TolvaneHierarchy::walk(HostObject* object, const HostMatrix& parent, bool s
         case HostVisibility::Default:
             break;
         }
-        beforeVisit(object);
-        HostObject* cache = object->cache();
-        if (object->type() == HostType::kSphere && cache != nullptr &&
-            cache->deformCache() == nullptr) {
-            visitObject(object, global, visible, false);
-        } else if (HostObject* deformed = object->deformCache()) {
-            walk(deformed, global, false, visible);
+        beforeVisit(o);
+        if (!at.single) {
+            stack.push_back({o->next(), at.parent, false, at.visible});
+        }
+        stack.push_back({o->down(), global, false, visible});
+        HostObject* cache = o->cache();
+        if (o->type() == HostType::kSphere && cache != nullptr && cache->deformCache() == nullptr) {
+            visitObject(o, global, visible, false);
+        } else if (HostObject* deformed = o->deformCache()) {
+            stack.push_back({deformed, global, false, visible});
         } else if (cache != nullptr) {
-            walk(cache, global, false, visible);
+            stack.push_back({cache, global, false, visible});
         } else {
-            visitObject(object, global, visible, object->hasBit(HostBit::kGeneratorInput));
-        }
-        if (HostObject* child = object->down()) {
-            walk(child, global, false, visible);
-        }
-        if (single) {
-            return;
+            visitObject(o, global, visible, o->hasBit(HostBit::kGeneratorInput));
         }
     }
 }

@@ -6,12 +6,16 @@
 #include "objects/instance.h"
 #include "objects/instance_ids.h"
 #include "objects/material_helper_ids.h"
+#include "plugin/host/application.h"
 #include "plugin/host/document.h"
 #include "plugin/host/host_ids.h"
 #include "plugin/host/object.h"
 #include "plugin/plugin_ids.h"
 
 namespace {
+
+// Instances expanded inside instances, at most.
+constexpr std::size_t kMaxInstanceNesting = 1000;
 
 HostObject* instanceTarget(const HostObject* instance, const HostDocument* doc) {
     HostNode* linked = instance->data().getLink(INSTANCE_LINK, doc);
@@ -73,7 +77,12 @@ bool ZarvexSceneExporter::visitObject(HostObject* object, const HostMatrix& glob
         break;
     case PluginId::kInstance: {
         HostObject* target = instanceTarget(object, document_);
-        if (target == nullptr || isSelfOrAncestor(object, target)) {
+        if (target == nullptr) {
+            break;
+        }
+        // An instance of itself or of an object above it would hold itself without end.
+        if (isSelfOrAncestor(object, target)) {
+            host().console("Instance " + object->name() + " leads back to itself: left out");
             break;
         }
         const auto record = instancedIndex_.find(target);
@@ -81,10 +90,18 @@ bool ZarvexSceneExporter::visitObject(HostObject* object, const HostMatrix& glob
             break;
         }
         // Instances that refer into each other's subtrees would expand without end: a target
-        // already being expanded further up is left out.
-        if (!expanding_.insert(target).second) {
+        // already being expanded further up is left out, and so are instances nested deeper than
+        // the walk goes.
+        if (expanding_.count(target) != 0) {
+            host().console("Instance " + object->name() + " leads back to itself: left out");
             break;
         }
+        if (expanding_.size() >= kMaxInstanceNesting) {
+            host().console("Instance " + object->name() + " is nested in more than " +
+                           std::to_string(kMaxInstanceNesting) + " instances: left out");
+            break;
+        }
+        expanding_.insert(target);
         const int32_t remembered = objectIndex_;
         objectIndex_ = instancedObjects_[record->second].index;
         walkFrom(document_, target, global, true, true);

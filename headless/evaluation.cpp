@@ -4,6 +4,8 @@
 #include "plugin/host/host_ids.h"
 #include "plugin/host/plugin_data.h"
 
+#include <vector>
+
 namespace headless {
 
 namespace {
@@ -143,44 +145,37 @@ void append(const HObject& part, const HostMatrix& toResult, Joined& out) {
     out.anyUvw = out.anyUvw || uvw != nullptr;
 }
 
-// Every polygon object of the evaluated state of `first` and its siblings, with their children.
+// Every polygon object of the evaluated state of `first` and its siblings, with their children,
+// in tree order (an explicit stack: trees may be deeper than the call stack).
 void collectState(const HObject* first, const HostMatrix& parent, Joined& out) {
-    for (const HObject* o = first; o != nullptr; o = o->nextObject()) {
-        const HostMatrix m = parent * o->localMatrix();
+    struct Pending {
+        const HObject* object;
+        HostMatrix parent;
+    };
+    std::vector<Pending> stack{{first, parent}};
+    while (!stack.empty()) {
+        const Pending at = stack.back();
+        stack.pop_back();
+        const HObject* o = at.object;
+        if (o == nullptr) {
+            continue;
+        }
+        const HostMatrix m = at.parent * o->localMatrix();
+        // Popped in reverse: the object's state, then its children, then its next sibling.
+        stack.push_back({o->nextObject(), at.parent});
+        stack.push_back({o->firstChild(), m});
         if (o->deformCacheFirst() != nullptr) {
-            collectState(o->deformCacheFirst(), m, out);
+            stack.push_back({o->deformCacheFirst(), m});
         } else if (o->cacheFirst() != nullptr) {
-            collectState(o->cacheFirst(), m, out);
+            stack.push_back({o->cacheFirst(), m});
         } else if (o->type() == HostType::kPolygonObject && !o->hasBit(HostBit::kGeneratorInput)) {
             append(*o, m, out);
         }
-        collectState(o->firstChild(), m, out);
     }
 }
 
-} // namespace
-
-void evaluateObject(HObject& object, int32_t generateFlags, int depth) {
-    for (HObject* child = object.firstChild(); child != nullptr; child = child->nextObject()) {
-        child->setBit(HostBit::kGeneratorInput, false);
-        evaluateObject(*child, generateFlags, depth);
-    }
-    if (depth >= kMaxCacheDepth) {
-        object.clearCaches();
-        return;
-    }
-    object.clearCaches();
-    std::unique_ptr<HObject> cache =
-        g_cachesLeft > 0 ? generatedCache(object, generateFlags) : nullptr;
-    if (cache) {
-        --g_cachesLeft;
-        HObject* top = cache.get();
-        object.setCache(std::move(cache));
-        for (HObject* o = top; o != nullptr; o = o->nextObject()) {
-            o->setBit(HostBit::kGeneratorInput, false);
-            evaluateObject(*o, generateFlags, depth + 1);
-        }
-    }
+// The deformed copy of an evaluated object (or of the top object of its cache).
+void deform(HObject& object) {
     if (object.type() == HostType::kPolygonObject) {
         if (std::unique_ptr<HObject> deformed = deformedCopy(object, object)) {
             object.setDeformCache(std::move(deformed));
@@ -190,6 +185,60 @@ void evaluateObject(HObject& object, int32_t generateFlags, int depth) {
                                                    top->deformCacheFirst() == nullptr) {
         if (std::unique_ptr<HObject> deformed = deformedCopy(object, *top)) {
             top->setDeformCache(std::move(deformed));
+        }
+    }
+}
+
+} // namespace
+
+void evaluateObject(HObject& object, int32_t generateFlags, int depth) {
+    // Each object: its children first, then its own cache, then the objects of that cache one
+    // level deeper, then its deformed copy. An explicit stack: trees may be deeper than the call
+    // stack.
+    enum class Step { Children, Cache, CacheObjects, Deform };
+    struct Frame {
+        HObject* object;
+        int depth;
+        Step step;
+        HObject* next;
+    };
+    std::vector<Frame> stack{{&object, depth, Step::Children, object.firstChild()}};
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        switch (f.step) {
+        case Step::Children:
+        case Step::CacheObjects:
+            if (HObject* o = f.next) {
+                f.next = o->nextObject();
+                o->setBit(HostBit::kGeneratorInput, false);
+                const int below = f.step == Step::Children ? f.depth : f.depth + 1;
+                stack.push_back({o, below, Step::Children, o->firstChild()});
+                break;
+            }
+            f.step = f.step == Step::Children ? Step::Cache : Step::Deform;
+            break;
+        case Step::Cache: {
+            f.object->clearCaches();
+            if (f.depth >= kMaxCacheDepth) {
+                stack.pop_back();
+                break;
+            }
+            std::unique_ptr<HObject> cache =
+                g_cachesLeft > 0 ? generatedCache(*f.object, generateFlags) : nullptr;
+            if (!cache) {
+                f.step = Step::Deform;
+                break;
+            }
+            --g_cachesLeft;
+            f.next = cache.get();
+            f.object->setCache(std::move(cache));
+            f.step = Step::CacheObjects;
+            break;
+        }
+        case Step::Deform:
+            deform(*f.object);
+            stack.pop_back();
+            break;
         }
     }
 }

@@ -151,41 +151,63 @@ std::vector<Vector> HObject::phongNormals() const {
 
 std::unique_ptr<HObject>
 HObject::copyTree(std::vector<std::pair<uint64_t, uint64_t>>& copied) const {
-    auto twin = std::make_unique<HObject>(type());
-    if (!copyNodeTo(*twin)) {
+    // One object without its children.
+    auto copyOne = [&copied](const HObject& source) -> std::unique_ptr<HObject> {
+        auto twin = std::make_unique<HObject>(source.type());
+        if (!source.copyNodeTo(*twin)) {
+            return nullptr;
+        }
+        for (uint32_t bit = 1; bit != 0; bit <<= 1) {
+            if (source.hasBit(bit) && bit != HostBit::kGeneratorInput) {
+                twin->setBit(bit, true);
+            }
+        }
+        twin->local_ = source.local_;
+        twin->renderVisibility_ = source.renderVisibility_;
+        twin->editorVisibility_ = source.editorVisibility_;
+        twin->enabled_ = source.enabled_;
+        twin->points_ = source.points_;
+        twin->polygons_ = source.polygons_;
+        twin->setDisplayColour(source.displayColour());
+        copied.emplace_back(source.uid(), twin->uid());
+        HostTag* pred = nullptr;
+        for (const auto& t : source.tags_) {
+            std::unique_ptr<HTag> tagCopy = static_cast<const HTag&>(*t).copyTag();
+            if (!tagCopy) {
+                return nullptr;
+            }
+            copied.emplace_back(t->uid(), tagCopy->uid());
+            pred = twin->insertTag(std::move(tagCopy), pred);
+        }
+        return twin;
+    };
+    std::unique_ptr<HObject> top = copyOne(*this);
+    if (!top) {
         return nullptr;
     }
-    for (uint32_t bit = 1; bit != 0; bit <<= 1) {
-        if (hasBit(bit) && bit != HostBit::kGeneratorInput) {
-            twin->setBit(bit, true);
+    // The children in tree order, with an explicit stack: trees may be deeper than the call stack.
+    struct Pending {
+        const HObject* source;
+        HObject* twin;
+    };
+    std::vector<Pending> stack{{this, top.get()}};
+    while (!stack.empty()) {
+        const Pending at = stack.back();
+        stack.pop_back();
+        HObject* last = nullptr;
+        std::vector<Pending> children;
+        for (const HObject* child = at.source->children_.first; child != nullptr;
+             child = child->next_) {
+            std::unique_ptr<HObject> childCopy = copyOne(*child);
+            if (!childCopy) {
+                return nullptr;
+            }
+            last = at.twin->insertChild(std::move(childCopy), last);
+            children.push_back({child, last});
         }
+        stack.insert(stack.end(), children.rbegin(), children.rend());
     }
-    twin->local_ = local_;
-    twin->renderVisibility_ = renderVisibility_;
-    twin->editorVisibility_ = editorVisibility_;
-    twin->enabled_ = enabled_;
-    twin->points_ = points_;
-    twin->polygons_ = polygons_;
-    twin->setDisplayColour(displayColour());
-    copied.emplace_back(uid(), twin->uid());
-    HostTag* pred = nullptr;
-    for (const auto& t : tags_) {
-        std::unique_ptr<HTag> tagCopy = static_cast<const HTag&>(*t).copyTag();
-        if (!tagCopy) {
-            return nullptr;
-        }
-        copied.emplace_back(t->uid(), tagCopy->uid());
-        pred = twin->insertTag(std::move(tagCopy), pred);
-    }
-    HObject* last = nullptr;
-    for (HObject* child = children_.first; child != nullptr; child = child->next_) {
-        std::unique_ptr<HObject> childCopy = child->copyTree(copied);
-        if (!childCopy) {
-            return nullptr;
-        }
-        last = twin->insertChild(std::move(childCopy), last);
-    }
-    return twin;
+    return top;
 }
 
 std::unique_ptr<HostObject> HObject::copy(int32_t flags) const {

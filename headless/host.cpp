@@ -662,27 +662,67 @@ bool HeadlessHost::runCommand(int32_t id) {
 namespace {
 
 // Hands every object to the walker with its global matrix, the generated or deformed objects of a
-// generator in place of the generator, one level of walker data per object.
+// generator in place of the generator, one level of walker data per object. An explicit stack:
+// trees may be deeper than the call stack. False when the walker stopped the walk.
 bool walkObjects(Hierarchy& walker, HostObject* first, const HostMatrix& parent, void* data) {
-    for (HostObject* o = first; o != nullptr; o = o->next()) {
-        const HostMatrix global = parent * o->localMatrix();
-        void* level = walker.allocData();
-        walker.copyData(data, level);
-        bool goOn = true;
-        if (HostObject* deformed = o->deformCache()) {
-            goOn = walkObjects(walker, deformed, global, level);
-        } else if (HostObject* generated = o->cache()) {
-            goOn = walkObjects(walker, generated, global, level);
-        } else {
-            goOn = walker.visit(level, o, global, o->hasBit(HostBit::kGeneratorInput));
+    enum class Step { Start, Children, Done };
+    struct Frame {
+        HostObject* object;
+        HostMatrix parent;
+        void* data;
+        Step step;
+        HostMatrix global;
+        void* level;
+    };
+    std::vector<Frame> stack{{first, parent, data, Step::Start, HostMatrix(), nullptr}};
+    bool goOn = true;
+    while (goOn && !stack.empty()) {
+        Frame& f = stack.back();
+        if (f.object == nullptr) {
+            stack.pop_back();
+            continue;
         }
-        goOn = goOn && walkObjects(walker, o->down(), global, level);
-        walker.freeData(level);
-        if (!goOn) {
-            return false;
+        switch (f.step) {
+        case Step::Start: {
+            f.global = f.parent * f.object->localMatrix();
+            f.level = walker.allocData();
+            walker.copyData(f.data, f.level);
+            f.step = Step::Children;
+            HostObject* inPlace = f.object->deformCache();
+            if (inPlace == nullptr) {
+                inPlace = f.object->cache();
+            }
+            if (inPlace != nullptr) {
+                const Frame below{inPlace, f.global, f.level, Step::Start, HostMatrix(), nullptr};
+                stack.push_back(below);
+            } else {
+                goOn = walker.visit(f.level, f.object, f.global,
+                                    f.object->hasBit(HostBit::kGeneratorInput));
+            }
+            break;
+        }
+        case Step::Children: {
+            f.step = Step::Done;
+            const Frame below{f.object->down(), f.global,     f.level,
+                              Step::Start,      HostMatrix(), nullptr};
+            stack.push_back(below);
+            break;
+        }
+        case Step::Done:
+            walker.freeData(f.level);
+            f.level = nullptr;
+            f.object = f.object->next();
+            f.step = Step::Start;
+            break;
         }
     }
-    return true;
+    // A stopped walk frees the levels still held.
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if (it->level != nullptr) {
+            walker.freeData(it->level);
+        }
+    }
+    return goOn;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "plugin/host/host_ids.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace headless {
 
@@ -14,13 +15,27 @@ constexpr int32_t kTextureTagMaterial = 1010;
 } // namespace
 
 void ObjectList::clear() {
-    while (first != nullptr) {
-        HObject* object = first;
-        first = object->next_;
-        object->list_ = nullptr;
-        delete object;
+    // Trees may be deeper than the stack: every object below is taken out of its lists first, and
+    // the objects are deleted children first, each with nothing below it any more.
+    std::vector<HObject*> doomed;
+    auto take = [&doomed](ObjectList& list) {
+        for (HObject* o = list.first; o != nullptr; o = o->next_) {
+            doomed.push_back(o);
+        }
+        list.first = nullptr;
+        list.last = nullptr;
+    };
+    take(*this);
+    for (std::size_t i = 0; i < doomed.size(); ++i) {
+        HObject* o = doomed[i];
+        take(o->children_);
+        take(o->cache_);
+        take(o->deformCache_);
     }
-    last = nullptr;
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+        (*it)->list_ = nullptr;
+        delete *it;
+    }
 }
 
 HObject::HObject(int32_t type) : NodeImpl(type) {
@@ -53,8 +68,17 @@ HostDocument* HObject::document() {
 }
 
 HostMatrix HObject::globalMatrix() const {
-    const HObject* above = parent_ != nullptr ? parent_ : cacheOwner_;
-    return above != nullptr ? above->globalMatrix() * local_ : local_;
+    // Parent x local, from the top down; a loop, for trees of any depth.
+    std::vector<const HObject*> chain;
+    for (const HObject* o = this; o != nullptr;
+         o = o->parent_ != nullptr ? o->parent_ : o->cacheOwner_) {
+        chain.push_back(o);
+    }
+    HostMatrix m = chain.back()->local_;
+    for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
+        m = m * (*it)->local_;
+    }
+    return m;
 }
 
 void HObject::setGlobalMatrix(const HostMatrix& m) {

@@ -2,6 +2,8 @@
 // the material helpers' unique names.
 #include "export_fixture.h"
 
+#include <pthread.h>
+
 #include "objects/instance_ids.h"
 #include "plugin/host/geometry.h"
 #include "plugin/host/host_ids.h"
@@ -12,7 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Walk = ExportTest;
+class Walk : public ExportTest {
+public:
+    int32_t exportOnce() { return exportTo(); }
+};
 
 std::vector<std::string> meshNames(const std::vector<const TiXmlElement*>& elements,
                                    const char* child) {
@@ -142,6 +147,7 @@ TEST_F(Walk, InstanceOfItsOwnParentExportsNothing) {
     ASSERT_EQ(exportTo(), 1);
     EXPECT_EQ(elements("model").size(), 1u);
     EXPECT_TRUE(consoleHas("Instances exported: 0"));
+    EXPECT_TRUE(consoleHas("Instance Loop leads back to itself: left out"));
 }
 
 TEST_F(Walk, InstancesReferringIntoEachOthersSubtreesEnd) {
@@ -153,6 +159,41 @@ TEST_F(Walk, InstancesReferringIntoEachOthersSubtreesEnd) {
     ASSERT_EQ(exportTo(), 1);
     EXPECT_EQ(elements("mesh").size(), 1u);
     EXPECT_GE(elements("model").size(), 2u);
+    // The walk meets the cycle from both ends: each instance that closes it is named.
+    EXPECT_TRUE(consoleHas("Instance To second leads back to itself: left out"));
+    EXPECT_TRUE(consoleHas("Instance To first leads back to itself: left out"));
+}
+
+// A hierarchy deeper than a call stack holds is walked and exported whole.
+TEST_F(Walk, HierarchiesDeeperThanTheStackExport) {
+    headless::HObject* parent = nullptr;
+    for (int i = 0; i < 3000; ++i) {
+        parent = add(HostType::kNull, "Level " + std::to_string(i), parent);
+    }
+    addCube("Deep cube", parent);
+    int32_t result = 0;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_t thread;
+    struct Run {
+        Walk* test;
+        int32_t* result;
+    } run{this, &result};
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void* arg) -> void* {
+                      auto* r = static_cast<Run*>(arg);
+                      *r->result = r->test->exportOnce();
+                      return nullptr;
+                  },
+                  &run),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    ASSERT_EQ(result, 1);
+    ASSERT_EQ(elements("model").size(), 1u);
+    EXPECT_EQ(elements("mesh")[0]->FirstChild()->ValueStr(), "Deep cube");
 }
 
 TEST_F(Walk, InstanceWithoutLinkOrWithUnreachedTargetIsLeftOut) {

@@ -162,5 +162,42 @@ TEST_F(FirstValues, TheDocumentedExamplesLoadAndExport) {
     }
 }
 
+// Every example document of the documentation loads and exports a well-formed scene with a
+// camera, its helper's material and its objects.
+TEST_F(FirstValues, EveryExampleDocumentExports) {
+    const fs::path examples = fs::path(TOLVANE_SOURCE_DIR) / "docs" / "examples";
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(examples)) {
+        if (entry.path().extension() != ".tvd") {
+            continue;
+        }
+        ++count;
+        const std::string text = testing_support::readFile(entry.path());
+        std::string error;
+        std::unique_ptr<HDocument> loaded = loadDocumentFile(host(), text, error);
+        ASSERT_TRUE(loaded) << entry.path() << ": " << error;
+        const std::map<std::string, std::string> files = exported(std::move(loaded));
+        const std::string& scene = files.at("first.zvs");
+        TiXmlDocument xml;
+        xml.Parse(scene.c_str());
+        ASSERT_FALSE(xml.Error()) << entry.path() << "\n" << scene;
+        const TiXmlElement* root = xml.RootElement();
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(elements(*root, "camera").size(), 1u) << entry.path();
+        EXPECT_FALSE(elements(*root, "material").empty()) << entry.path();
+        EXPECT_FALSE(elements(*root, "model").empty() && elements(*root, "sphere").empty())
+            << entry.path();
+        // Comments stay comments, whatever the names hold.
+        for (std::size_t at = scene.find("<!--"); at != std::string::npos;
+             at = scene.find("<!--", at + 4)) {
+            const std::size_t close = scene.find("-->", at + 4);
+            ASSERT_NE(close, std::string::npos);
+            EXPECT_EQ(scene.substr(at + 4, close - at - 4).find("--"), std::string::npos);
+        }
+        host().setDocument(nullptr);
+    }
+    EXPECT_GE(count, 3);
+}
+
 } // namespace
 } // namespace demotest

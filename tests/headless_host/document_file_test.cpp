@@ -1,5 +1,6 @@
 #include "headless/document.h"
 #include "headless/document_file.h"
+#include "headless/evaluation.h"
 #include "headless/host.h"
 
 #include "plugin/host/geometry.h"
@@ -9,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -493,6 +497,58 @@ TEST(DocumentFile, MessagesNameNodesByTheirIdsInTheFile) {
     EXPECT_EQ(loadDocumentFile(host, bad, error, &line), nullptr);
     EXPECT_EQ(error, "node 5: parameter 1 does not hold a real");
     EXPECT_EQ(line, 4);
+}
+
+// Runs `body` on a thread with a small stack, so that recursion over a tree's depth would
+// overflow it at a depth that a test builds quickly.
+void onSmallStack(const std::function<void()>& body) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 128 * 1024);
+    pthread_t thread;
+    auto run = [](void* arg) -> void* {
+        (*static_cast<const std::function<void()>*>(arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&body)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+// Trees deeper than the call stack holds: loading, evaluating, the current state, copying,
+// global matrices, saving and freeing the document walk them without recursion.
+TEST(DocumentFile, TreesDeeperThanTheStackLoadEvaluateSaveAndFree) {
+    constexpr int kDepth = 10000;
+    std::string text = "<tolvane-document version=\"1\"><objects>";
+    for (int i = 1; i <= kDepth; ++i) {
+        text += "<object type=\"" + std::string(i == kDepth ? "5159" : "5140") + "\" uid=\"" +
+                std::to_string(i) + "\"" +
+                (i > 1 ? " parent=\"" + std::to_string(i - 1) + "\"" : std::string()) +
+                "><matrix off=\"0 1 0\" v1=\"1 0 0\" v2=\"0 1 0\" v3=\"0 0 1\"/></object>";
+    }
+    text += "</objects></tolvane-document>";
+    onSmallStack([&] {
+        HeadlessHost host;
+        std::string error;
+        std::unique_ptr<HDocument> doc = loadDocumentFile(host, text, error);
+        ASSERT_TRUE(doc) << error;
+        EXPECT_TRUE(doc->evaluate());
+        HostObject* deepest = doc->firstObject();
+        while (deepest->down() != nullptr) {
+            deepest = deepest->down();
+        }
+        ASSERT_NE(deepest->cache(), nullptr);
+        EXPECT_EQ(deepest->globalMatrix().off, Vector(0, kDepth, 0));
+        std::unique_ptr<HObject> state = currentStateToObject(*static_cast<HObject*>(deepest));
+        ASSERT_NE(state, nullptr);
+        EXPECT_EQ(state->polygons().size(), 6u);
+        EXPECT_NE(doc->firstObject()->copy(0), nullptr);
+        const std::string saved = saveDocumentFile(*doc);
+        doc.reset();
+        std::unique_ptr<HDocument> again = loadDocumentFile(host, saved, error);
+        ASSERT_TRUE(again) << error;
+        EXPECT_EQ(saveDocumentFile(*again), saved);
+    });
 }
 
 } // namespace
