@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool ready = [] {
         host.drives().mapDrive('C', fuzzing::scratch().string());
         setHost(&host);
-        setPluginPath("C:\\plugin\\tolvane.cdl");
+        PluginState::setPluginPath("C:\\plugin\\tolvane.cdl");
         return true;
     }();
     (void)ready;
