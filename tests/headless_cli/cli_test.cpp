@@ -192,6 +192,28 @@ TEST_F(CliTest, AFailedExportStartsNoRendererAndFails) {
     EXPECT_FALSE(fs::exists(root + "/renderer/zarvex.exe.args"));
 }
 
+TEST_F(CliTest, AFileThatCannotBeWrittenFailsTheExportAndKeepsThePreviousScene) {
+    std::string out;
+    ASSERT_EQ(host("save-demo " + root + "/demo.tvd", out), 0) << out;
+    ASSERT_EQ(host("export " + root + "/demo.tvd " + root + "/out/a.zvs", out), 0) << out;
+    const std::string previous = read(root + "/out/a.zvs");
+    // The mesh folder's name is taken by a file now.
+    fs::remove_all(root + "/out/models.a");
+    write(root + "/out/models.a", "not a folder");
+    EXPECT_EQ(host("export " + root + "/demo.tvd " + root + "/out/a.zvs", out), 1) << out;
+    EXPECT_NE(out.find("Could not write the mesh file of \""), std::string::npos) << out;
+    EXPECT_NE(out.find(": Not a directory"), std::string::npos) << out;
+    EXPECT_NE(out.find("tolvane-host: the export failed: 0 of 1 frames were written"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(read(root + "/out/a.zvs"), previous);
+    EXPECT_FALSE(fs::exists(root + "/out/a.zvs.tmp"));
+    // A document is replaced whole or not at all.
+    fs::create_directories(root + "/taken.tvd");
+    EXPECT_EQ(host("save-demo " + root + "/taken.tvd", out), 1) << out;
+    EXPECT_TRUE(fs::is_directory(root + "/taken.tvd"));
+}
+
 TEST_F(CliTest, QuickRenderOfTheDemo) {
     std::string out;
     ASSERT_EQ(host("quick-render --demo --renderer " + root + "/renderer --wait", out), 0) << out;
