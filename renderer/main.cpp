@@ -36,7 +36,8 @@ const char* const kUsage =
     "                   halt_samples_per_pixel, or 16)\n"
     "  -n wm -p PORT    network master on PORT (accepted; this renderer renders alone)\n"
     "  -o IMAGE.png     where to write the image\n"
-    "  --threads N      worker threads (default: every core); the image does not depend on it\n"
+    "  --threads N      worker threads (default: the scene's num_threads, or every core); the\n"
+    "                   image does not depend on it\n"
     "  --check          read and check the scene only, render nothing\n"
     "  --pack           write a material archive holding the material file and its files\n"
     "  --unpack         extract a material archive into a directory\n"
@@ -227,7 +228,8 @@ int main(int argc, char** argv) {
     }
     zr::RenderOptions renderOptions;
     renderOptions.seed = std::uint32_t(o.seed);
-    renderOptions.threads = int(o.threads);
+    // The command line's thread count, else the scene's, else every core.
+    renderOptions.threads = int(o.threads > 0 ? o.threads : scene.settings.numThreads);
     long long samples = o.haltSpp;
     if (samples <= 0 && scene.settings.haltSamplesPerPixel >= 1) {
         samples = (long long)std::ceil(scene.settings.haltSamplesPerPixel);

@@ -143,6 +143,9 @@ Vec3 textureLookup(const Texture& t, float u, float v) {
         return Vec3(0.5f);
     }
     const Image& im = *t.image;
+    if (!std::isfinite(u) || !std::isfinite(v)) {
+        u = v = 0;
+    }
     u = u - std::floor(u);
     v = v - std::floor(v);
     const float fx = u * float(im.width) - 0.5f;

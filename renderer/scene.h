@@ -157,6 +157,9 @@ struct Settings {
     double haltSamplesPerPixel = -1;
     double haltTime = -1;
     int superSampleFactor = 1;
+    // Worker threads the scene asks for (num_threads with auto_choose_num_threads false); 0 for
+    // every core.
+    int numThreads = 0;
     bool renderRegion = false;
     int regionX1 = 0, regionX2 = 0, regionY1 = 0, regionY2 = 0;
 };
@@ -187,5 +190,6 @@ constexpr int kMaxImageSide = 16384;
 constexpr long long kMaxImagePixels = 64LL * 1024 * 1024;
 constexpr double kMaxSamplesPerPixel = 1000000;
 constexpr int kMaxSuperSample = 8;
+constexpr int kMaxThreads = 64;
 
 } // namespace zr

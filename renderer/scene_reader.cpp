@@ -400,6 +400,8 @@ void Reader::readSettings(const TiXmlElement* e) {
     auto whole = [this](const TiXmlElement* c) { integer(c); };
     auto value = [this](const TiXmlElement* c) { real(c); };
     const TiXmlElement* widthElement = nullptr;
+    bool autoThreads = true;
+    int threads = 0;
     children(
         e,
         {
@@ -428,8 +430,15 @@ void Reader::readSettings(const TiXmlElement* e) {
             {"save_untonemapped_exr", flag},
             {"save_tonemapped_exr", flag},
             {"save_zvi", flag},
-            {"auto_choose_num_threads", flag},
-            {"num_threads", whole},
+            {"auto_choose_num_threads", [&](const TiXmlElement* c) { autoThreads = boolean(c); }},
+            {"num_threads",
+             [&](const TiXmlElement* c) {
+                 threads = integer(c);
+                 if (threads < 1 || threads > kMaxThreads) {
+                     error(c, "num_threads must be from 1 to " + std::to_string(kMaxThreads));
+                     threads = 0;
+                 }
+             }},
             {"cache_trees", flag},
             {"polarisation", flag},
             {"aperture_diffraction", flag},
@@ -464,6 +473,7 @@ void Reader::readSettings(const TiXmlElement* e) {
              true},
             {"height", [&](const TiXmlElement* c) { s.height = integer(c); }, true},
         });
+    s.numThreads = autoThreads ? 0 : threads;
     const TiXmlElement* at = widthElement != nullptr ? widthElement : e;
     if (s.width < 1 || s.height < 1 || s.width > kMaxImageSide || s.height > kMaxImageSide ||
         (long long)s.width * s.height > kMaxImagePixels) {
@@ -1191,6 +1201,19 @@ void Reader::readMesh(const TiXmlElement* e) {
         return;
     }
     const ZarvexMesh& d = mesh.data;
+    auto finite = [](const ZarvexVec3& v) {
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) &&
+               std::fabs(v.x) < 1e18f && std::fabs(v.y) < 1e18f && std::fabs(v.z) < 1e18f;
+    };
+    const bool badUv = std::any_of(d.uv_pairs.begin(), d.uv_pairs.end(), [](const ZarvexUVPair& p) {
+        return !std::isfinite(p.u) || !std::isfinite(p.v);
+    });
+    if (!std::all_of(d.verts.begin(), d.verts.end(), finite) ||
+        !std::all_of(d.normals.begin(), d.normals.end(), finite) || badUv) {
+        error(pathElement, "mesh file " + q(mesh.path) +
+                               " holds a position, normal or uv that is not a finite number");
+        return;
+    }
     const std::size_t uvSets = d.num_uv_mappings;
     for (const ZarvexTriangle& t : d.triangles) {
         bool bad = t.tri_mat_index >= d.used_materials.size();

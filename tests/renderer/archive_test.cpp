@@ -98,7 +98,7 @@ TEST(MaterialArchive, PackAndUnpackKeepTheMaterialWithItsTextureProfileAndInclud
     zr::Diagnostics d;
     // The model element of a material file is not scene vocabulary: only that is reported.
     EXPECT_FALSE(zr::readScene(scene, zr::ReadOptions(), read, d));
-    ASSERT_EQ(d.errors.size(), 1u) << d.errors[0];
+    ASSERT_EQ(d.errors.size(), 1u) << (d.errors.empty() ? "no error" : d.errors[0]);
     EXPECT_NE(d.errors[0].find("unknown element 'model' in 'scenedata'"), std::string::npos);
     ASSERT_NE(read.material("Inner"), nullptr);
     EXPECT_NE(read.material("Inner")->textures.at(0).image, nullptr);

@@ -124,6 +124,31 @@ TEST(RendererProgram, DrivesComeFromTheEnvironmentTheHostHandsOver) {
     EXPECT_TRUE(std::filesystem::exists(folder.file("x.png")));
 }
 
+TEST(RendererProgram, PacksAndUnpacksMaterialArchivesAndRefusesHostileOnes) {
+    SceneFolder folder;
+    testing_support::writeFile(folder.file("m.zvm"),
+                               "<scenedata><material><name>M</name><diffuse><texture><path>"
+                               "tex\\a.png</path></texture></diffuse></material></scenedata>");
+    const auto pack = runProgram(kConsole + " --pack " + shellQuoted(folder.file("m.zvm")) + " " +
+                                 shellQuoted(folder.file("m.pzvm")));
+    ASSERT_EQ(pack.exitCode, 0) << pack.output;
+    const auto unpack = runProgram(kConsole + " --unpack " + shellQuoted(folder.file("m.pzvm")) +
+                                   " " + shellQuoted(folder.file("out")));
+    ASSERT_EQ(unpack.exitCode, 0) << unpack.output;
+    EXPECT_EQ(testing_support::readFile(folder.file("out/files/a.png")),
+              testing_support::readFile(folder.file("tex/a.png")));
+    EXPECT_NE(testing_support::readFile(folder.file("out/m.zvm")).find("files\\a.png"),
+              std::string::npos);
+
+    const auto missing = runProgram(kConsole + " --unpack " + shellQuoted(folder.file("no.pzvm")) +
+                                    " " + shellQuoted(folder.file("out2")));
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(
+        missing.output.find("zarvex: archive '" + folder.file("no.pzvm") + "' does not exist"),
+        std::string::npos)
+        << missing.output;
+}
+
 // The whole road: the demo document exported through "Export and Run" and rendered here.
 TEST(RendererProgram, ExportAndRunOfTheDemoWritesItsImage) {
     testing_support::TempDir dir;

@@ -2,9 +2,14 @@
 #include "renderer/render.h"
 #include "renderer/scene_reader.h"
 
+#include "renderer/image_io.h"
 #include "tests/renderer/renderer_fixture.h"
+#include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
 
 using renderer_testing::SceneFolder;
 
@@ -201,6 +206,59 @@ TEST_F(RenderFacts, TheSameSeedGivesTheSameBytesWithOneAndWithTwoThreads) {
     EXPECT_EQ(one.rgb, three.rgb);
     EXPECT_EQ(one.rays, two.rays);
     EXPECT_NE(one.rgb, otherSeed.rgb);
+}
+
+} // namespace
+
+namespace {
+
+// The demo document, exported by the plug-in in the headless host and rendered small, against
+// the stored image: drift of the exporter or the renderer shows here.
+TEST(DemoRegression, TheSmallDemoImageMatchesTheStoredOne) {
+    testing_support::TempDir dir;
+    const auto run =
+        testing_support::runProgram(std::string(TOLVANE_HOST_PROGRAM) + " export --demo " +
+                                    testing_support::shellQuoted(dir.file("demo.zvs")));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::string text = testing_support::readFile(dir.file("demo.zvs"));
+    const std::size_t region = text.find("<render_region>");
+    ASSERT_NE(region, std::string::npos);
+    text.erase(region, text.find("</render_region>") + 16 - region);
+    for (auto [from, to] :
+         {std::pair<std::string, std::string>{"<width>800</width>", "<width>48</width>"},
+          {"<height>600</height>", "<height>36</height>"}}) {
+        ASSERT_NE(text.find(from), std::string::npos) << from;
+        text.replace(text.find(from), from.size(), to);
+    }
+    testing_support::writeFile(dir.file("demo.zvs"), text);
+    zr::Scene scene;
+    zr::Diagnostics d;
+    ASSERT_TRUE(zr::readScene(dir.file("demo.zvs"), zr::ReadOptions(), scene, d)) << d.errors.at(0);
+    zr::RenderOptions options;
+    options.samplesPerPixel = 8;
+    options.seed = 1;
+    const zr::RenderResult r = zr::render(scene, options);
+    const std::string stored =
+        std::string(TOLVANE_SOURCE_DIR) + "/tests/renderer/data/demo_small.png";
+    if (std::getenv("TOLVANE_UPDATE_IMAGES") != nullptr) {
+        zr::writePngFile(stored, r.width, r.height, r.rgb);
+    }
+    zr::Image expected;
+    zr::readImageFile(stored, expected);
+    ASSERT_EQ(expected.width, r.width);
+    ASSERT_EQ(expected.height, r.height);
+    double sum = 0;
+    int far = 0;
+    for (std::size_t i = 0; i < expected.pixels.size(); ++i) {
+        for (int k = 0; k < 3; ++k) {
+            const double diff =
+                std::fabs(expected.pixels[i][k] * 255.0 - r.rgb[3 * i + std::size_t(k)]);
+            sum += diff;
+            far += diff > 40;
+        }
+    }
+    EXPECT_LT(sum / double(expected.pixels.size() * 3), 3.0);
+    EXPECT_LT(far, int(expected.pixels.size() * 3 / 50));
 }
 
 } // namespace

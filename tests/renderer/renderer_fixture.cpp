@@ -3,6 +3,7 @@
 #include "renderer/image_io.h"
 
 #include <filesystem>
+#include <limits>
 
 namespace renderer_testing {
 
@@ -57,6 +58,12 @@ SceneFolder::SceneFolder() {
                                "</phong></material></scenedata>\n");
     testing_support::writeFile(file("broken.zvm"), "<scenedata>\n<material>\n</scenedata>\n");
     testing_support::writeFile(file("garbage.zvmesh"), "not a mesh file at all");
+    ZarvexMesh broken = quad(-1, -1, 1, 1, 0, "Red");
+    broken.verts[2].z = std::numeric_limits<float>::quiet_NaN();
+    writeMeshFile(file("nan.zvmesh"), broken);
+    broken = quad(-1, -1, 1, 1, 0, "Red");
+    broken.triangles[1].vertex_indices[2] = 4;
+    writeMeshFile(file("index.zvmesh"), broken);
     // A mesh file whose vertex count claims far more than the file holds.
     std::string lying = testing_support::readFile(file("box.zvmesh"));
     const std::size_t at = lying.find(std::string("default")) + 7 + 4;

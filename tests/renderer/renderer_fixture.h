@@ -21,7 +21,8 @@ ZarvexMesh box(ZarvexVec3 lo, ZarvexVec3 hi, const std::string& material);
 
 // A scene folder holding: box.zvmesh (one quad of material "Red"), green.zvmesh (material
 // "Green"), tex/a.png, bad.png, lamp.ies, bad.ies, inc.zvm (material "Gold"), broken.zvm,
-// garbage.zvmesh and lying.zvmesh.
+// garbage.zvmesh, lying.zvmesh (a count that lies), nan.zvmesh (a NaN position) and index.zvmesh
+// (a vertex index out of range).
 class SceneFolder {
 public:
     SceneFolder();

@@ -47,6 +47,11 @@ const Broken kBroken[] = {
      "mesh file '@/garbage.zvmesh' does not read: Invalid magic number."},
     {"<mesh><name>m</name><external><path>lying.zvmesh</path></external></mesh>",
      "mesh file '@/lying.zvmesh' does not read: Error while reading from '@/lying.zvmesh'."},
+    {"<mesh><name>m</name><external><path>nan.zvmesh</path></external></mesh>",
+     "mesh file '@/nan.zvmesh' holds a position, normal or uv that is not a finite number"},
+    {"<mesh><name>m</name><external><path>index.zvmesh</path></external></mesh>",
+     "mesh file '@/index.zvmesh' has a triangle whose vertex, uv or material index is out of "
+     "range"},
     {"<mesh><name>m</name><normal_smoothing>yes</normal_smoothing><external><path>box.zvmesh"
      "</path></external></mesh>",
      "'yes' is not true or false (in 'normal_smoothing')"},
