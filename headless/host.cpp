@@ -103,6 +103,50 @@ bool HDescription::isHidden(int32_t id) const {
     return entry != nullptr && entry->hidden;
 }
 
+std::string HDescription::label(int32_t id) const {
+    const DescriptionEntry* e = entry(id);
+    return e != nullptr ? e->label : std::string();
+}
+
+bool HDescription::setChoices(int32_t id, const std::string& label,
+                              const std::vector<HostDescriptionChoice>& choices) {
+    DescriptionEntry* e = find(id);
+    if (e == nullptr || choices.empty()) {
+        return false;
+    }
+    std::set<int32_t> values;
+    std::vector<DescriptionChoice> entries;
+    for (const HostDescriptionChoice& c : choices) {
+        if (!values.insert(c.value).second) {
+            return false;
+        }
+        entries.push_back(DescriptionChoice{c.value, std::string(), c.label});
+    }
+    e->kind = "cycle";
+    e->label = label;
+    e->choices = std::move(entries);
+    return true;
+}
+
+const DescriptionEntry* HDescription::entry(int32_t id) const {
+    return const_cast<HDescription*>(this)->find(id);
+}
+
+bool HDescription::isShown(int32_t id) const {
+    // Groups nest; a cycle of groups (not possible from a resource) ends the climb.
+    for (int depth = 0; depth < 1000; ++depth) {
+        const DescriptionEntry* e = entry(id);
+        if (e == nullptr || e->hidden) {
+            return false;
+        }
+        if (e->group == 0) {
+            return true;
+        }
+        id = e->group;
+    }
+    return false;
+}
+
 // --- HeadlessHost ---
 
 HeadlessHost::HeadlessHost() : document_(std::make_unique<HDocument>()) {}
