@@ -3,7 +3,7 @@
 #include "headless/node_registry.h"
 #include "plugin/host/node.h"
 
-#include <cstdio>
+#include <charconv>
 #include <map>
 #include <sstream>
 
@@ -11,15 +11,11 @@ namespace headless {
 
 namespace {
 
+// The shortest text that reads back as the same value.
 std::string realText(Real value) {
     char buffer[64];
-    for (int precision = 1; precision <= 9; ++precision) {
-        std::snprintf(buffer, sizeof buffer, "%.*g", precision, double(value));
-        if (Real(std::strtof(buffer, nullptr)) == value) {
-            break;
-        }
-    }
-    return buffer;
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
 }
 
 std::string quoted(const std::string& text) {
