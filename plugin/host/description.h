@@ -2,7 +2,10 @@
 // the node's type. Plug-ins load it and show or hide entries to match their settings.
 #pragma once
 
+#include "plugin/host/bitmap.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,4 +38,20 @@ public:
     // that ID or cannot take the choice (no entries, or two of the same value).
     virtual bool setChoices(int32_t id, const std::string& label,
                             const std::vector<HostDescriptionChoice>& choices) = 0;
+};
+
+// The data of message 18 (HostMessage::kDescriptionCommand), sent to a node when the user
+// presses a button of its attribute layout.
+struct HostDescriptionCommand {
+    // The pressed button's parameter ID.
+    int32_t id = 0;
+};
+
+// The data of message 27 (HostMessage::kBitmapButtonImage), sent to a node when the attribute
+// manager shows one of its bitmap buttons. The node may put an image into `bitmap`; the host owns
+// it from then on. Left empty, the button shows nothing.
+struct HostBitmapButtonImage {
+    // The bitmap button's parameter ID.
+    int32_t id = 0;
+    std::unique_ptr<HostBitmap> bitmap;
 };
