@@ -1,8 +1,11 @@
 #include "objects/material_helper.h"
 
 #include "commands/pack_script.h"
+#include "commands/preview_dialog.h"
+#include "objects/material_helper_file.h"
 #include "objects/material_helper_ids.h"
 #include "plugin/host/application.h"
+#include "plugin/host/bitmap.h"
 #include "plugin/host/description.h"
 #include "plugin/host/host_ids.h"
 #include "plugin/host/material.h"
@@ -133,6 +136,8 @@ namespace {
 
 // The bitmap button's data type; its value names the node and the parameter.
 constexpr int32_t kBitmapButtonDataType = 1001053;
+// What an unset preview file reads as.
+const char* const kNoPreviewPath = "NOPATH";
 const char* const kNoMaterialApplied = "no material applied";
 const char* const kNoMaterialsFound = "No materials found";
 // The first value of the include list; each listed material takes the next.
@@ -466,10 +471,114 @@ HostMaterial* helperMaterial(const HostNode* helper) {
     return linked != nullptr ? linked->toMaterial() : nullptr;
 }
 
-bool MyMaterialHelper::message(HostNode* node, int32_t, void*) {
-    if (const HostMaterial* material = helperMaterial(node)) {
-        if (material->name() != node->name()) {
-            node->setName(material->name());
+namespace {
+
+// Button 1083: the helper's material as a packed archive where the user chooses. False only when
+// the user cancels the file prompt.
+bool exportArchive(HostNode* node) {
+    HostFilename archive;
+    if (!host().fileSelect(HostFileSelect::Save, std::string(), archive)) {
+        host().messageDialog("ZVM Export canceled by user.");
+        return false;
+    }
+    archive.setSuffix("pzvm");
+    const HostFilename folder = presetsDirectory() + "materials";
+    HostFilename materialFile = folder + archive.file();
+    materialFile.setSuffix("zvm");
+    host().console(archive.text());
+    host().console(materialFile.text());
+    if (!host().fileExists(folder, true) && !host().createDirectory(folder)) {
+        host().messageDialog("ZVM Export failed: the folder " + folder.text() +
+                             " could not be made.");
+        return true;
+    }
+    if (!host().fileExists(archive.directory(), true)) {
+        host().messageDialog("ZVM Export failed: the folder " + archive.directory().text() +
+                             " does not exist.");
+        return true;
+    }
+    if (!writeMaterialFile(host().activeDocument(), node->toObject(), materialFile, false)) {
+        host().messageDialog("ZVM Export failed: the material file " + materialFile.text() +
+                             " could not be written.");
+        return true;
+    }
+    packMaterialFile(materialFile, archive);
+    return true;
+}
+
+// Button 1085: a new image path (the previous image removed) and the preview dialog.
+void openPreview(HostNode* node) {
+    HostContainer& data = node->data();
+    const HostFilename previous =
+        data.getFilename(MATHELPER_PREVIEW_FILE, HostFilename(kNoPreviewPath));
+    HostFilename image;
+    if (!previous.empty()) {
+        const HostFilename preview = pluginDirectory() + "preview";
+        const HostFilename renders = preview + "renders";
+        if (!host().fileExists(renders, true)) {
+            host().createDirectory(preview);
+            host().createDirectory(renders);
+        }
+        // A new name every time, so that an image the renderer has not replaced yet is never
+        // shown as the new one.
+        for (;;) {
+            const std::string first = std::to_string(host().timerMs());
+            image = renders + (first + std::to_string(host().timerMs()) + ".png");
+            if (!host().fileExists(image)) {
+                break;
+            }
+            // The timer moves on before the next name is tried.
+            host().sleepMs(1);
+        }
+        data.setFilename(MATHELPER_PREVIEW_FILE, image);
+        // Only the helper's own last image goes, never a file elsewhere.
+        if (previous.directory() == renders && previous.checkSuffix("png")) {
+            host().removeFile(previous);
+        }
+    }
+    PreviewDialog dialog;
+    dialog.setHelper(node->toObject());
+    dialog.setImageFile(image);
+    dialog.open();
+}
+
+// Message 27 for the preview image: the last preview, also drawn into the host material's own
+// preview.
+void answerPreviewImage(HostNode* node, HostMaterial& material, HostBitmapButtonImage& request) {
+    const HostFilename file =
+        node->data().getFilename(MATHELPER_PREVIEW_FILE, HostFilename(kNoPreviewPath));
+    if (file.empty() || !host().fileExists(file)) {
+        return;
+    }
+    std::unique_ptr<HostBitmap> image = host().createBitmap();
+    if (!image || !image->load(file)) {
+        return;
+    }
+    if (HostBitmap* preview = material.previewBitmap()) {
+        image->scaleInto(*preview, 256, true);
+    }
+    request.bitmap = std::move(image);
+}
+
+} // namespace
+
+bool MyMaterialHelper::message(HostNode* node, int32_t type, void* data) {
+    HostMaterial* material = helperMaterial(node);
+    if (material != nullptr && material->name() != node->name()) {
+        node->setName(material->name());
+    }
+    if (type == HostMessage::kDescriptionCommand && data != nullptr) {
+        const int32_t button = static_cast<const HostDescriptionCommand*>(data)->id;
+        if (button == MATHELPER_EXPORT_ZVM) {
+            return exportArchive(node);
+        }
+        if (button == MATHELPER_PREVIEW && material != nullptr) {
+            openPreview(node);
+        }
+    } else if (type == HostMessage::kBitmapButtonImage && data != nullptr) {
+        auto* request = static_cast<HostBitmapButtonImage*>(data);
+        if (request->id == MATHELPER_PREVIEW_IMAGE && material != nullptr) {
+            answerPreviewImage(node, *material, *request);
         }
     }
     return true;

@@ -13,6 +13,8 @@ namespace objecttest {
 class HelperTest : public scenetest::SceneTest {
 protected:
     HelperTest();
+    // Programs the test started end before their folders go.
+    ~HelperTest() override { host_.waitForPrograms(); }
 
     // The helper's attribute layout as the attribute manager builds it; null when it failed.
     std::unique_ptr<headless::HDescription> describe(HostNode& node) {

@@ -363,11 +363,10 @@ TEST_F(MaterialHelperTest, IncludedArchiveIsUnpackedOnce) {
     EXPECT_EQ(helper->data().getFilename(MATHELPER_INCLUDE_FILE).text(), folder + "\\gold.zvm");
     EXPECT_EQ(material->name(), "Copper");
     ASSERT_EQ(host_.scriptRuns().size(), 1u);
-    EXPECT_EQ(
-        readNative(driveC() / "zarvex" / "args.txt"),
-        "--unpack\n" + (driveC() / "lib" / "metals.pzvm").string() + "\n" +
-            (driveC() / "plugin" / "presets" / "materials" / std::to_string(timer)).string() +
-            "\n");
+    EXPECT_EQ(readNative(driveC() / "zarvex" / "args.txt"),
+              "--unpack\n" + (driveC() / "lib" / "metals.pzvm").string() + "\n" +
+                  (driveC() / "plugin" / "presets" / "materials" / std::to_string(timer)).string() +
+                  "\n");
 
     ASSERT_NE(describe(*helper), nullptr);
     EXPECT_EQ(host_.scriptRuns().size(), 1u);
