@@ -127,6 +127,31 @@ bool HDescription::isHidden(int32_t id) const {
     return entry != nullptr && entry->hidden;
 }
 
+std::string HDescription::label(int32_t id) const {
+    const DescriptionEntry* e = entry(id);
+    return e != nullptr ? e->label : std::string();
+}
+
+bool HDescription::setChoices(int32_t id, const std::string& label,
+                              const std::vector<HostDescriptionChoice>& choices) {
+    DescriptionEntry* e = find(id);
+    if (e == nullptr || choices.empty()) {
+        return false;
+    }
+    std::set<int32_t> values;
+    std::vector<DescriptionChoice> entries;
+    for (const HostDescriptionChoice& c : choices) {
+        if (!values.insert(c.value).second) {
+            return false;
+        }
+        entries.push_back(DescriptionChoice{c.value, std::string(), c.label});
+    }
+    e->kind = "cycle";
+    e->label = label;
+    e->choices = std::move(entries);
+    return true;
+}
+
 // --- HeadlessHost ---
 
 HeadlessHost::HeadlessHost() : document_(std::make_unique<HDocument>()) {}

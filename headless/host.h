@@ -45,6 +45,9 @@ public:
     bool hasEntry(int32_t id) const override;
     bool setHidden(int32_t id, bool hidden) override;
     bool isHidden(int32_t id) const override;
+    std::string label(int32_t id) const override;
+    bool setChoices(int32_t id, const std::string& label,
+                    const std::vector<HostDescriptionChoice>& choices) override;
     // Whether a user sees the entry: it exists, and neither it nor a group around it is hidden.
     bool isShown(int32_t id) const;
     const DescriptionEntry* entry(int32_t id) const;
@@ -153,7 +156,15 @@ public:
     const std::vector<HostRefresh>& refreshes() const { return refreshes_; }
 
     int32_t timerMs() override { return clock_.now(); }
-    void sleepMs(int32_t ms) override { clock_.sleep(ms); }
+    // With a fake clock and setSleepWaitsForPrograms, the time slept is time enough for every
+    // program started so far to end: the sleep waits for them.
+    void sleepMs(int32_t ms) override {
+        if (clock_.isFake() && sleepWaitsForPrograms_) {
+            children_.waitAll();
+        }
+        clock_.sleep(ms);
+    }
+    void setSleepWaitsForPrograms(bool on) { sleepWaitsForPrograms_ = on; }
 
     HostDocument* activeDocument() override { return document_.get(); }
     std::unique_ptr<HostDocument> createDocument() override;
@@ -170,6 +181,11 @@ public:
                                                 HostObject* op) override;
     void eventAdd() override { ++events_; }
     int events() const { return events_; }
+    // The colour the viewport shows for `channel` of `material` at texture coordinates (u, v):
+    // the channel's shader asked for its colour (a plug-in shader through its render calls, the
+    // bitmap shader from its image), else, for the colour channel, the colour times the
+    // brightness. Black for a channel that is off and for a shader that cannot answer.
+    Vector viewportColour(HostMaterial& material, int32_t channel, Real u, Real v);
     // Rebuilds every cache of the active document, as the host does before it draws or renders.
     void evaluate();
     // The editor's object drawing pass into the active document's view.
@@ -223,6 +239,7 @@ private:
     std::vector<int32_t> cursors_;
     std::vector<HostRefresh> refreshes_;
     int events_ = 0;
+    bool sleepWaitsForPrograms_ = false;
 };
 
 } // namespace headless

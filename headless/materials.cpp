@@ -3,9 +3,14 @@
 //
 // A channel's switch is kept in the material's own container (ID kChannelSwitchBase + channel
 // number, a bool), so that it is saved and loaded with every other parameter.
+#include "headless/bitmap.h"
 #include "headless/document.h"
+#include "headless/host.h"
 #include "headless/nodes.h"
 #include "plugin/host/host_ids.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace headless {
 
@@ -38,6 +43,11 @@ HMaterial::HMaterial(int32_t type) : NodeImpl(type) {
         data().setBool(kChannelSwitchBase + channel,
                        channel == kColourChannel || channel == kSpecularChannel);
     }
+    // The preview loads no files.
+    auto preview = std::make_unique<HBitmap>([](const HostFilename&) { return std::string(); });
+    preview->setImage(kPreviewSize, kPreviewSize,
+                      std::vector<uint8_t>(std::size_t(kPreviewSize) * kPreviewSize * 4, 128));
+    preview_ = std::move(preview);
 }
 
 HMaterial::~HMaterial() {
@@ -78,6 +88,52 @@ bool HMaterial::setParameter(int32_t id, const HostValue& value) {
         }
     }
     return NodeImpl::setParameter(id, value);
+}
+
+Vector HeadlessHost::viewportColour(HostMaterial& material, int32_t channel, Real u, Real v) {
+    if (!material.channelEnabled(channel)) {
+        return Vector();
+    }
+    const int32_t link = HostMaterialParam::shaderLinkOfChannel(channel);
+    HostNode* linked = link != 0 ? material.data().getLink(link, material.document()) : nullptr;
+    HostShader* shader = linked != nullptr ? linked->toShader() : nullptr;
+    if (shader != nullptr) {
+        if (auto* plugin = dynamic_cast<ShaderData*>(shader->pluginData())) {
+            // As the host renders a shader: prepare, sample, clean up.
+            if (plugin->initRender(shader) != 0) {
+                return Vector();
+            }
+            const Vector colour = plugin->output(shader, u, v);
+            plugin->freeRender(shader);
+            return colour;
+        }
+        if (shader->type() == HostType::kBitmapShader) {
+            HBitmap image([this](const HostFilename& f) { return nativePath(f); });
+            HostFilename file = shader->data().getFilename(HostShaderParam::kBitmapFile);
+            HostFilename found;
+            const HostDocument* doc = material.document();
+            if (doc != nullptr &&
+                searchTexture(doc->path().directory(), file, HostFilename(), found) &&
+                !found.empty()) {
+                file = found;
+            }
+            if (!image.load(file) || image.width() == 0 || image.height() == 0) {
+                return Vector();
+            }
+            // Texture coordinates wrap; v runs down the image.
+            const auto wrap = [](Real t) { return t - std::floor(t); };
+            const int32_t x = std::min(int32_t(wrap(u) * image.width()), image.width() - 1);
+            const int32_t y = std::min(int32_t(wrap(v) * image.height()), image.height() - 1);
+            const uint8_t* p = &image.rgba()[(std::size_t(y) * image.width() + x) * 4];
+            return Vector(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f);
+        }
+        return Vector();
+    }
+    if (channel != kColourChannel) {
+        return Vector();
+    }
+    return material.data().getVector(HostMaterialParam::kColour) *
+           material.data().getReal(HostMaterialParam::kBrightness, 1.0f);
 }
 
 HostShader* HDocument::insertShader(std::unique_ptr<HostShader> shader) {

@@ -285,6 +285,9 @@ public:
     bool channelEnabled(int32_t channel) const override;
     bool setChannelEnabled(int32_t channel, bool on) override;
     HostShader* insertShader(std::unique_ptr<HostShader> shader) override;
+    // A standard material's preview is kPreviewSize pixels square, mid grey until drawn into.
+    HostBitmap* previewBitmap() override { return preview_.get(); }
+    static constexpr int32_t kPreviewSize = 90;
     // The shader links accept only shaders of this material's document.
     bool setParameter(int32_t id, const HostValue& value) override;
     const std::vector<std::unique_ptr<HShader>>& shaders() const { return shaders_; }
@@ -295,6 +298,7 @@ private:
     HMaterial* prev_ = nullptr;
     HMaterial* next_ = nullptr;
     std::vector<std::unique_ptr<HShader>> shaders_;
+    std::unique_ptr<HostBitmap> preview_;
 };
 
 // A shader belongs to a material or to a document.

@@ -30,6 +30,7 @@ public:
             {"export", "export (DOCUMENT | --demo) SCENE.zvs [OPTIONS]"},
             {"quick-render", "quick-render (DOCUMENT | --demo) [OPTIONS]"},
             {"save-demo", "save-demo DOCUMENT"},
+            {"layout", "layout (DOCUMENT | --demo) [--object NAME]..."},
             {"start", "start"},
         };
         if (app->get_parent() == nullptr) {
@@ -79,14 +80,13 @@ int main(int argc, char** argv) {
     for (CLI::App* command :
          {addStartCommand(app, common, exitCode), addExportCommand(app, common, exitCode),
           addQuickRenderCommand(app, common, exitCode), addSaveDemoCommand(app, common, exitCode),
-          addPressCommand(app, common, exitCode)}) {
+          addPressCommand(app, common, exitCode), addLayoutCommand(app, common, exitCode)}) {
         // --plugin may also come after the command.
         command->fallthrough();
     }
-    app.footer(
-        "Commands: start, export, quick-render, save-demo, press; `tolvane-host COMMAND --help`\n"
-        "tells more. Exit status: 0 done, 1 failed (the message says why), 2 a usage "
-        "error.");
+    app.footer("Commands: start, export, quick-render, save-demo, press, layout; `tolvane-host\n"
+               "COMMAND --help` tells more. Exit status: 0 done, 1 failed (the message says why), "
+               "2 a usage error.");
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {
@@ -99,12 +99,12 @@ int main(int argc, char** argv) {
                                        [&](const CLI::App* c) { return c->check_name(word); });
         if (!word.empty() && !known) {
             printError("unknown command '" + word + "' (the commands are start, export, " +
-                       "quick-render, save-demo and press)");
+                       "quick-render, save-demo, press and layout)");
         } else if (word.empty() && dynamic_cast<const CLI::RequiredError*>(&e) != nullptr &&
                    app.get_subcommands().empty()) {
-            printError(
-                "a command is required: start, export, quick-render, save-demo or press (see "
-                "tolvane-host --help)");
+            printError("a command is required: start, export, quick-render, save-demo, press or "
+                       "layout (see "
+                       "tolvane-host --help)");
         } else {
             printError(e.what());
         }

@@ -26,7 +26,49 @@ struct PressOptions {
     std::string file;
     bool wait = false;
     std::string save;
+    // The dialog the press opens: gadgets set (NAME=VALUE) and the gadget pressed at the end.
+    std::vector<std::string> dialogSets;
+    std::string dialogPress;
 };
+
+// A gadget named by its ID or its name in the dialog's layout.
+void nameGadget(const std::string& text, DialogStep& step) {
+    char* end = nullptr;
+    const long id = std::strtol(text.c_str(), &end, 10);
+    if (!text.empty() && end != nullptr && *end == '\0') {
+        step.gadget = int32_t(id);
+    } else {
+        step.gadgetName = text;
+    }
+}
+
+// The script of the dialog the press opens; false after printing why.
+bool queueDialog(HeadlessHost& host, const PressOptions& o) {
+    if (o.dialogSets.empty() && o.dialogPress.empty()) {
+        return true;
+    }
+    DialogScript script;
+    for (const std::string& set : o.dialogSets) {
+        const std::size_t equals = set.find('=');
+        if (equals == std::string::npos || equals == 0) {
+            printError("--set takes GADGET=VALUE, not '" + set + "'");
+            return false;
+        }
+        DialogStep step;
+        step.action = DialogStep::Action::Set;
+        nameGadget(set.substr(0, equals), step);
+        step.value = set.substr(equals + 1);
+        script.steps.push_back(step);
+    }
+    if (!o.dialogPress.empty()) {
+        DialogStep step;
+        step.action = DialogStep::Action::Press;
+        nameGadget(o.dialogPress, step);
+        script.steps.push_back(step);
+    }
+    host.ui().dialog(std::move(script));
+    return true;
+}
 
 std::string absolute(const std::string& path) {
     std::error_code ec;
@@ -170,6 +212,9 @@ int runPress(const Common& common, const PressOptions& o) {
         host.ui().answer(UiPrompt::Kind::LoadFile, absolute(o.file));
         host.ui().answer(UiPrompt::Kind::SaveFile, absolute(o.file));
     }
+    if (!queueDialog(host, o)) {
+        return 2;
+    }
     const std::unique_ptr<HDescription> layout = host.describe(*node);
     const std::string button =
         layout ? entryText(*layout, o.button) : "(" + std::to_string(o.button) + ")";
@@ -203,7 +248,8 @@ CLI::App* addPressCommand(CLI::App& app, Common& common, int& exitCode) {
         "press",
         "Press a button in the attribute manager, as a user does: the node (an object, the\n"
         "first tag of a type on it, or a material) hears the press; prompts it opens are\n"
-        "answered from --renderer and --file. Then every bitmap button of the node is asked\n"
+        "answered from --renderer and --file, the dialog it opens from --set and\n"
+        "--dialog-press. Then every bitmap button of the node is asked\n"
         "for its image, and the tool says what it got. Exits 0 when the node answered the\n"
         "press with true.");
     cmd->add_option("document", options->document, "The document file (or --demo)");
@@ -219,6 +265,14 @@ CLI::App* addPressCommand(CLI::App& app, Common& common, int& exitCode) {
         ->type_name("DIR");
     cmd->add_option("--file", options->file, "The answer to a file prompt (open or save)")
         ->type_name("PATH");
+    cmd->add_option("--set", options->dialogSets,
+                    "In the dialog the press opens, set a gadget (by ID or name) to VALUE "
+                    "(repeatable)")
+        ->type_name("GADGET=VALUE");
+    cmd->add_option("--dialog-press", options->dialogPress,
+                    "In the dialog the press opens, press this gadget (by ID or name) last; "
+                    "without it the user closes the dialog")
+        ->type_name("GADGET");
     cmd->add_flag("--wait", options->wait,
                   "Wait until the programs the press started have ended before asking for images");
     cmd->add_option("--save", options->save, "Save the document afterwards to this file")

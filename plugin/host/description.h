@@ -6,12 +6,20 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 // The entry property that hides an entry.
 constexpr int32_t kDescriptionHide = 15;
 // Set by a plug-in's description callback in the flags the host passes when it loaded the
 // description itself.
 constexpr uint32_t kDescriptionLoaded = 2;
+
+// One entry of an integer choice that a plug-in builds at run time.
+struct HostDescriptionChoice {
+    int32_t value = 0;
+    std::string label;
+};
 
 class HostDescription {
 public:
@@ -23,6 +31,13 @@ public:
     // False when the description has no entry of that ID.
     virtual bool setHidden(int32_t id, bool hidden) = 0;
     virtual bool isHidden(int32_t id) const = 0;
+    // The label the user reads for the entry; empty when there is no such entry.
+    virtual std::string label(int32_t id) const = 0;
+    // Replaces the entry `id` by an integer choice labelled `label` that offers `choices`, in
+    // order, keeping its place and its hidden state. False when the description has no entry of
+    // that ID or cannot take the choice (no entries, or two of the same value).
+    virtual bool setChoices(int32_t id, const std::string& label,
+                            const std::vector<HostDescriptionChoice>& choices) = 0;
 };
 
 // The data of message 18 (HostMessage::kDescriptionCommand), sent to a node when the user

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "plugin/host/node.h"
+#include "plugin/host/types.h"
 
 #include <memory>
 
+class HostBitmap;
 class HostShader;
 
 // Parameters of the standard material (type 5703). Their values are the host's.
@@ -12,6 +14,11 @@ namespace HostMaterialParam {
 // The colour channel's colour (vector) and brightness (real, 1.0 is full).
 constexpr int32_t kColour = 2100;
 constexpr int32_t kBrightness = 2101;
+// Refraction through the transparency channel (bool) and its index of refraction (real).
+constexpr int32_t kRefraction = 1003;
+constexpr int32_t kRefractionIndex = 1005;
+// The strength of the reflection channel (real, 1.0 is full).
+constexpr int32_t kReflectionStrength = 2501;
 // The shader links of the channels, one parameter each (links that accept only shaders).
 constexpr int32_t kFirstShaderLink = 8000;
 constexpr int32_t kLastShaderLink = 8009;
@@ -65,7 +72,19 @@ public:
     // Makes `shader` a shader of this material; the material owns it then and the shader can be
     // linked from the material's channels. Null when it cannot be inserted.
     virtual HostShader* insertShader(std::unique_ptr<HostShader> shader) = 0;
+    // The image the host shows for the material in its material list, owned by the material; a
+    // plug-in may draw into it (HostBitmap::scaleInto). Null when the material has none.
+    virtual HostBitmap* previewBitmap() = 0;
 };
+
+// Channel numbers of the standard material (HostMaterial::channelEnabled).
+namespace HostChannel {
+constexpr int32_t kColour = 0;
+constexpr int32_t kLuminance = 1;
+constexpr int32_t kTransparency = 2;
+constexpr int32_t kReflection = 3;
+constexpr int32_t kSpecular = 8;
+} // namespace HostChannel
 
 class HostShader : public HostNode {
 public:
