@@ -20,5 +20,6 @@ CLI::App* addStartCommand(CLI::App& app, Common& common, int& exitCode);
 CLI::App* addExportCommand(CLI::App& app, Common& common, int& exitCode);
 CLI::App* addQuickRenderCommand(CLI::App& app, Common& common, int& exitCode);
 CLI::App* addSaveDemoCommand(CLI::App& app, Common& common, int& exitCode);
+CLI::App* addRunCommand(CLI::App& app, Common& common, int& exitCode);
 
 } // namespace headless::cli

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     addExportCommand(app, common, exitCode);
     addQuickRenderCommand(app, common, exitCode);
     addSaveDemoCommand(app, common, exitCode);
+    addRunCommand(app, common, exitCode);
     CLI11_PARSE(app, argc, argv);
     return exitCode;
 }

@@ -1,6 +1,7 @@
 // Materials and shaders.
 #pragma once
 
+#include "plugin/host/filename.h"
 #include "plugin/host/node.h"
 
 #include <memory>
@@ -12,6 +13,17 @@ namespace HostMaterialParam {
 // The colour channel's colour (vector) and brightness (real, 1.0 is full).
 constexpr int32_t kColour = 2100;
 constexpr int32_t kBrightness = 2101;
+// The transparency channel's index of refraction and blur (reals).
+constexpr int32_t kTransparencyIor = 1005;
+constexpr int32_t kTransparencyBlur = 1120;
+// The reflection channel's strength and blur (reals, 1.0 is full strength).
+constexpr int32_t kReflectionStrength = 2501;
+constexpr int32_t kReflectionBlur = 1130;
+// The specular channel's highlight width and height (reals).
+constexpr int32_t kSpecularWidth = 1016;
+constexpr int32_t kSpecularHeight = 1017;
+// The bump channel's strength (real, 1.0 is full strength).
+constexpr int32_t kBumpStrength = 1009;
 // The shader links of the channels, one parameter each (links that accept only shaders).
 constexpr int32_t kFirstShaderLink = 8000;
 constexpr int32_t kLastShaderLink = 8009;
@@ -65,6 +77,11 @@ public:
     // Makes `shader` a shader of this material; the material owns it then and the shader can be
     // linked from the material's channels. Null when it cannot be inserted.
     virtual HostShader* insertShader(std::unique_ptr<HostShader> shader) = 0;
+    // Sets the image file of a channel as the host does when a user loads an image into it: a
+    // new bitmap shader (5833) of this material reading `file`, linked from the channel's
+    // shader link. The channel's switch is left as it is. False for a channel without a shader
+    // link.
+    virtual bool setChannelTexture(int32_t channel, const HostFilename& file) = 0;
 };
 
 class HostShader : public HostNode {
