@@ -3,6 +3,7 @@
 #include "plugin/host/application.h"
 #include "plugin/host/document.h"
 #include "plugin/registration.h"
+#include "util/xml_comment.h"
 
 #include <cmath>
 #include <cstdio>
@@ -225,7 +226,8 @@ TiXmlElement* ZarvexSceneExporter::addVectorElement(const char* name, float x, f
 }
 
 TiXmlComment* ZarvexSceneExporter::addComment(const std::string& text, TiXmlNode* parent) {
-    auto* comment = new TiXmlComment(text.c_str());
+    // Object and material names are the user's: they must not end the comment or break the file.
+    auto* comment = new TiXmlComment(xmlCommentText(text).c_str());
     parent->LinkEndChild(comment);
     lastComment_ = comment;
     return comment;

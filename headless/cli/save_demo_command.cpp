@@ -7,9 +7,28 @@
 #include <fstream>
 #include <iostream>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
 namespace headless::cli {
 
 namespace {
+
+// Whether a new file can be made in `folder`: made and removed again, as the system sees it.
+bool folderTakesFiles(const std::filesystem::path& folder, std::string& why) {
+    std::string probe = (folder / ".tolvane-probe-XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
 
 int runSaveDemo(const Common& common, const std::string& path) {
     Session session;
@@ -20,6 +39,17 @@ int runSaveDemo(const Common& common, const std::string& path) {
     std::filesystem::create_directories(folder, ec);
     if (ec) {
         printError("cannot make the folder " + folder.string() + ": " + ec.message());
+        return 1;
+    }
+    // Nothing is written unless everything can be: the folder must take new files, and the
+    // document's name must not be a folder.
+    std::string why;
+    if (!folderTakesFiles(folder, why)) {
+        printError("cannot write into " + folder.string() + ": " + why);
+        return 1;
+    }
+    if (std::filesystem::is_directory(path, ec)) {
+        printError("cannot write the document " + path + ": it is a directory");
         return 1;
     }
     if (!session.start(common.pluginDirectory) || !session.openDemo(folder.string())) {
