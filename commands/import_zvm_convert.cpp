@@ -102,6 +102,15 @@ Vector vectorOf(double x, double y, double z) {
     return Vector(Real(x), Real(y), Real(z));
 }
 
+// The helper names an n,k data file of the renderer's "nkdata" folder, which the scene writer
+// puts in front of the name; a reference that names the folder already loses it here, so that
+// a material file written by the helper reads back to the same reference.
+std::string nkFileName(const std::string& reference) {
+    const std::string folder = "nkdata/";
+    return reference.compare(0, folder.size(), folder) == 0 ? reference.substr(folder.size())
+                                                            : reference;
+}
+
 // How many "..\" a path holds, counted left to right without overlap, and where the rest of the
 // path begins after the last of them.
 std::size_t countClimbs(const std::string& path, std::size_t& restStart) {
@@ -310,7 +319,7 @@ void ZvmMaterialImporter::convert(const std::string& kind, const ZarvexMaterial*
         exponent(t, m.exponent);
         if (!m.nk_data.empty()) {
             helper.setBool(MATHELPER_USE_NK_DATA, true);
-            helper.setString(MATHELPER_NK_FILE, m.nk_data);
+            helper.setString(MATHELPER_NK_FILE, nkFileName(m.nk_data));
         }
         helper.setReal(MATHELPER_IOR, Real(m.ior));
         surfaceTail(t, m);
@@ -379,6 +388,8 @@ void ZvmMaterialImporter::albedo(const Target& t,
     case SpectrumKind::Uniform: {
         const double v = static_cast<const ZarvexUniformSpectrum&>(*spectrum).value;
         t.helper.setVector(MATHELPER_COLOUR, vectorOf(v, v, v));
+        // The value is linear like the rgb components: the helper's own gamma would darken it.
+        t.helper.setReal(MATHELPER_COLOUR_GAMMA, 1.0f);
         break;
     }
     case SpectrumKind::BlackBody:

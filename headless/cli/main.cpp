@@ -29,6 +29,7 @@ public:
         static const std::map<std::string, std::string> usages = {
             {"export", "export (DOCUMENT | --demo) SCENE.zvs [OPTIONS]"},
             {"quick-render", "quick-render (DOCUMENT | --demo) [OPTIONS]"},
+            {"run", "run (DOCUMENT | --demo | --empty) COMMAND [OPTIONS]"},
             {"save-demo", "save-demo DOCUMENT"},
             {"start", "start"},
         };
@@ -78,8 +79,8 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     for (CLI::App* command :
          {addStartCommand(app, common, exitCode), addExportCommand(app, common, exitCode),
-          addQuickRenderCommand(app, common, exitCode),
-          addSaveDemoCommand(app, common, exitCode)}) {
+          addQuickRenderCommand(app, common, exitCode), addSaveDemoCommand(app, common, exitCode),
+          addRunCommand(app, common, exitCode)}) {
         // --plugin may also come after the command.
         command->fallthrough();
     }

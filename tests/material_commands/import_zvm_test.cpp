@@ -134,7 +134,9 @@ std::vector<KindCase> kindCases() {
         {"diffuse transmitter: a uniform albedo is grey",
          "<diffuse_transmitter><albedo><constant><uniform><value>0.3</value></uniform>"
          "</constant></albedo></diffuse_transmitter>",
-         {{MATHELPER_TYPE, int32_t(1023)}, {MATHELPER_COLOUR, Vector(0.3f, 0.3f, 0.3f)}},
+         {{MATHELPER_TYPE, int32_t(1023)},
+          {MATHELPER_COLOUR, Vector(0.3f, 0.3f, 0.3f)},
+          {MATHELPER_COLOUR_GAMMA, Real(1)}},
          {}},
         {"oren nayar: sigma as a constant",
          "<oren_nayar><albedo><constant><uniform><value>0.5</value></uniform></constant>"
@@ -157,7 +159,8 @@ std::vector<KindCase> kindCases() {
           {MATHELPER_COLOUR, Vector(0.9f, 0.6f, 0.2f)},
           {MATHELPER_EXPONENT, Real(250)},
           {MATHELPER_USE_NK_DATA, true},
-          {MATHELPER_NK_FILE, std::string("nkdata/au.nk")},
+          // The scene writer puts the renderer's folder back in front.
+          {MATHELPER_NK_FILE, std::string("au.nk")},
           {MATHELPER_IOR, Real(2.5f)}},
          {}},
         {"specular: transparency and the named medium",
