@@ -45,6 +45,9 @@ public:
     bool hasEntry(int32_t id) const override;
     bool setHidden(int32_t id, bool hidden) override;
     bool isHidden(int32_t id) const override;
+    // Whether a user sees the entry: it exists, and neither it nor a group around it is hidden.
+    bool isShown(int32_t id) const;
+    const DescriptionEntry* entry(int32_t id) const;
     const std::vector<DescriptionEntry>& entries() const { return entries_; }
     bool loaded() const { return loaded_; }
 
@@ -83,6 +86,14 @@ public:
     void setDocument(std::unique_ptr<HDocument> doc);
     // The attribute layout of `node`, built as the attribute manager builds it.
     std::unique_ptr<HDescription> describe(HostNode& node);
+    // Presses a button (or bitmap button) of `node`'s attribute layout as a user does: the node
+    // hears message 18 with the button's ID. False with the reason in `error` when the layout
+    // has no such button or does not show it (a hidden entry or group); otherwise true, with the
+    // node's answer in `answer`.
+    bool pressButton(HostNode& node, int32_t id, bool& answer, std::string& error);
+    // Asks a bitmap button of `node` for its image, as the attribute manager does when it shows
+    // the button (message 27); null when the node hands over none.
+    std::unique_ptr<HostBitmap> bitmapButtonImage(HostNode& node, int32_t id);
     // Runs a registered command on the active document; false when no such command exists.
     bool runCommand(int32_t id);
     // Frees every document and plug-in instance (before the plug-in module goes).
@@ -130,6 +141,14 @@ public:
     void waitForPrograms() { children_.waitAll(); }
     bool renameFile(const HostFilename& from, const HostFilename& to) override;
     bool removeFile(const HostFilename& file) override;
+    std::string fileError() const override { return fileError_; }
+    // Makes the `nth` file write from now on (1 for the next) fail as a full or broken disk
+    // does: half of its bytes reach the file, then the write fails with the system error
+    // `error` (an errno value such as ENOSPC). 0 switches the fault off.
+    void failWrite(int nth, int error) {
+        writeFaultCountdown_ = nth;
+        writeFaultError_ = error;
+    }
     void setCursor(int32_t cursor) override { cursors_.push_back(cursor); }
     void refresh(HostRefresh what) override { refreshes_.push_back(what); }
     const std::vector<int32_t>& cursors() const { return cursors_; }
@@ -190,6 +209,11 @@ private:
     bool showDialogs_ = false;
     std::vector<std::string> console_;
     std::string status_;
+    // Records the system's text for `error` (an errno value) as the reason of a failed access.
+    bool fileAccessFailed(int error);
+    std::string fileError_;
+    int writeFaultCountdown_ = 0;
+    int writeFaultError_ = 0;
     ResourceSet resources_;
     int resourceReleases_ = 0;
     std::map<int32_t, std::string> descriptionNames_;

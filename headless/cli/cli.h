@@ -21,5 +21,6 @@ CLI::App* addExportCommand(CLI::App& app, Common& common, int& exitCode);
 CLI::App* addQuickRenderCommand(CLI::App& app, Common& common, int& exitCode);
 CLI::App* addSaveDemoCommand(CLI::App& app, Common& common, int& exitCode);
 CLI::App* addRunCommand(CLI::App& app, Common& common, int& exitCode);
+CLI::App* addPressCommand(CLI::App& app, Common& common, int& exitCode);
 
 } // namespace headless::cli

@@ -80,14 +80,14 @@ int main(int argc, char** argv) {
     for (CLI::App* command :
          {addStartCommand(app, common, exitCode), addExportCommand(app, common, exitCode),
           addQuickRenderCommand(app, common, exitCode), addSaveDemoCommand(app, common, exitCode),
-          addRunCommand(app, common, exitCode)}) {
+          addPressCommand(app, common, exitCode), addRunCommand(app, common, exitCode)}) {
         // --plugin may also come after the command.
         command->fallthrough();
     }
-    app.footer(
-        "Commands: start, export, quick-render, save-demo, run; `tolvane-host COMMAND --help`\n"
-        "tells more. Exit status: 0 done, 1 failed (the message says why), 2 a usage "
-        "error.");
+    app.footer("Commands: start, export, quick-render, save-demo, press, run; `tolvane-host "
+               "COMMAND --help`\n"
+               "tells more. Exit status: 0 done, 1 failed (the message says why), 2 a usage "
+               "error.");
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {
@@ -100,11 +100,12 @@ int main(int argc, char** argv) {
                                        [&](const CLI::App* c) { return c->check_name(word); });
         if (!word.empty() && !known) {
             printError("unknown command '" + word + "' (the commands are start, export, " +
-                       "quick-render, save-demo and run)");
+                       "quick-render, save-demo, press and run)");
         } else if (word.empty() && dynamic_cast<const CLI::RequiredError*>(&e) != nullptr &&
                    app.get_subcommands().empty()) {
-            printError("a command is required: start, export, quick-render, save-demo or run (see "
-                       "tolvane-host --help)");
+            printError(
+                "a command is required: start, export, quick-render, save-demo, press or run (see "
+                "tolvane-host --help)");
         } else {
             printError(e.what());
         }

@@ -2,9 +2,9 @@
 #include "headless/cli/cli.h"
 #include "headless/cli/session.h"
 #include "headless/document_file.h"
+#include "plugin/file_write.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
 #include <unistd.h>
@@ -56,11 +56,11 @@ int runSaveDemo(const Common& common, const std::string& path) {
         return 1;
     }
     const std::string text = saveDocumentFile(session.host().document());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-        printError("cannot write " + path);
+    // Through the host's file access, replaced in one step: an existing document is never left
+    // half written.
+    const std::string native = std::filesystem::absolute(path).lexically_normal().string();
+    if (!replaceFile(session.host(), HostFilename(session.windowsPath(native)), text)) {
+        printError("cannot write " + path + ": " + session.host().fileError());
         return 1;
     }
     std::cout << "Wrote the demo document to " << path << ", and the files it refers to to "

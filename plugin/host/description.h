@@ -2,7 +2,10 @@
 // the node's type. Plug-ins load it and show or hide entries to match their settings.
 #pragma once
 
+#include "plugin/host/bitmap.h"
+
 #include <cstdint>
+#include <memory>
 
 // The entry property that hides an entry.
 constexpr int32_t kDescriptionHide = 15;
@@ -20,4 +23,20 @@ public:
     // False when the description has no entry of that ID.
     virtual bool setHidden(int32_t id, bool hidden) = 0;
     virtual bool isHidden(int32_t id) const = 0;
+};
+
+// The data of message 18 (HostMessage::kDescriptionCommand), sent to a node when the user
+// presses a button of its attribute layout.
+struct HostDescriptionCommand {
+    // The pressed button's parameter ID.
+    int32_t id = 0;
+};
+
+// The data of message 27 (HostMessage::kBitmapButtonImage), sent to a node when the attribute
+// manager shows one of its bitmap buttons. The node may put an image into `bitmap`; the host owns
+// it from then on. Left empty, the button shows nothing.
+struct HostBitmapButtonImage {
+    // The bitmap button's parameter ID.
+    int32_t id = 0;
+    std::unique_ptr<HostBitmap> bitmap;
 };

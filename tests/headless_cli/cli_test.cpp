@@ -192,6 +192,28 @@ TEST_F(CliTest, AFailedExportStartsNoRendererAndFails) {
     EXPECT_FALSE(fs::exists(root + "/renderer/zarvex.exe.args"));
 }
 
+TEST_F(CliTest, AFileThatCannotBeWrittenFailsTheExportAndKeepsThePreviousScene) {
+    std::string out;
+    ASSERT_EQ(host("save-demo " + root + "/demo.tvd", out), 0) << out;
+    ASSERT_EQ(host("export " + root + "/demo.tvd " + root + "/out/a.zvs", out), 0) << out;
+    const std::string previous = read(root + "/out/a.zvs");
+    // The mesh folder's name is taken by a file now.
+    fs::remove_all(root + "/out/models.a");
+    write(root + "/out/models.a", "not a folder");
+    EXPECT_EQ(host("export " + root + "/demo.tvd " + root + "/out/a.zvs", out), 1) << out;
+    EXPECT_NE(out.find("Could not write the mesh file of \""), std::string::npos) << out;
+    EXPECT_NE(out.find(": Not a directory"), std::string::npos) << out;
+    EXPECT_NE(out.find("tolvane-host: the export failed: 0 of 1 frames were written"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(read(root + "/out/a.zvs"), previous);
+    EXPECT_FALSE(fs::exists(root + "/out/a.zvs.tmp"));
+    // A document is replaced whole or not at all.
+    fs::create_directories(root + "/taken.tvd");
+    EXPECT_EQ(host("save-demo " + root + "/taken.tvd", out), 1) << out;
+    EXPECT_TRUE(fs::is_directory(root + "/taken.tvd"));
+}
+
 TEST_F(CliTest, QuickRenderOfTheDemo) {
     std::string out;
     ASSERT_EQ(host("quick-render --demo --renderer " + root + "/renderer --wait", out), 0) << out;
@@ -206,9 +228,57 @@ TEST_F(CliTest, QuickRenderOfTheDemo) {
     EXPECT_TRUE(fs::exists(root + "/renderer/zarvex.exe.args"));
 }
 
+TEST_F(CliTest, PressFindsTheNodeAndPressesOnlyButtonsAUserSees) {
+    std::string out;
+    // A tag of the demo's light: the press reaches it, the bitmap buttons are asked for images,
+    // and the document is saved afterwards.
+    ASSERT_EQ(host("press --demo --object \"Key Light\" --tag 1020892 --button 1309 --save " +
+                       root + "/doc/pressed.tvd",
+                   out),
+              0)
+        << out;
+    EXPECT_NE(out.find("[press] LIGHTTAG_PREVIEW (1309) of tag 1020892 of object \"Key Light\"\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("[press] LIGHTTAG_PREVIEW (1309) -> true\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("[bitmap button] LIGHTTAG_PREVIEW_IMAGE (1310): "), std::string::npos)
+        << out;
+    EXPECT_NE(read(root + "/doc/pressed.tvd").find("<tag type=\"1020892\""), std::string::npos);
+    // The saved document presses the same.
+    EXPECT_EQ(host("press " + root + "/doc/pressed.tvd --object \"Key Light\" --tag 1020892 " +
+                       "--button 1309",
+                   out),
+              0)
+        << out;
+
+    struct Refused {
+        std::string arguments;
+        int exitCode;
+        std::string message;
+    };
+    const Refused refused[] = {
+        {"--object Nobody --button 1", 1, "the document has no object \"Nobody\""},
+        {"--object \"Key Light\" --tag 5616 --button 1", 1,
+         "the object \"Key Light\" has no tag of type 5616"},
+        {"--object \"Key Light\" --tag 1020892 --button 1311", 1,
+         "cannot press 1311 of tag 1020892 of object \"Key Light\": LIGHTTAG_PREVIEW_PATH (1311) "
+         "is a filename, not a button"},
+        {"--object \"Key Light\" --tag 1020892 --button 4242", 1,
+         "the attribute layout has no entry 4242"},
+        {"--material Nothing --button 1", 1, "the document has no material \"Nothing\""},
+        {"--button 1309", 2, "press takes either --object NAME or --material NAME"},
+        {"--material Neon --tag 5616 --button 1", 2, "--tag goes with --object"},
+    };
+    for (const Refused& r : refused) {
+        EXPECT_EQ(host("press --demo " + r.arguments, out), r.exitCode) << r.arguments << out;
+        EXPECT_NE(out.find(r.message), std::string::npos) << r.arguments << out;
+    }
+    EXPECT_EQ(host("press " + root + "/doc/pressed.tvd --demo --object X --button 1", out), 2);
+}
+
 TEST_F(CliTest, UsageAndHelp) {
     std::string out;
-    for (const char* command : {"export", "quick-render", "save-demo"}) {
+    for (const char* command : {"export", "quick-render", "save-demo", "press"}) {
         EXPECT_EQ(host(std::string(command) + " --help", out), 0) << command;
         EXPECT_NE(out.find(command), std::string::npos) << out;
     }
