@@ -68,7 +68,10 @@ bool ImportZVM::execute(HostDocument* doc) {
     }
     std::vector<std::string> warnings;
     try {
-        host().fileSelect(HostFileSelect::Load, kDialogTitle, file_);
+        // A cancelled chooser ends the command: the file chosen last is not imported again.
+        if (!host().fileSelect(HostFileSelect::Load, kDialogTitle, file_)) {
+            return true;
+        }
         if (file_.checkSuffix("pzvm")) {
             const HostFilename folder = unpackFolder();
             file_ = folder.empty() ? HostFilename() : unpackMaterialArchive(file_, folder);

@@ -7,8 +7,8 @@
 
 class ImportZVM : public CommandData {
 public:
-    // Asks for the file ("Select .zvm/.pzvm file"; the file chosen last is offered again) and
-    // imports its materials into `doc` (the active document when null): one material helper in
+    // Asks for the file ("Select .zvm/.pzvm file"; the file chosen last is offered again; a
+    // cancel ends the command) and imports its materials into `doc` (the active document when null): one material helper in
     // the group "Imported Materials", one standard material and one texture tag per material
     // (ZvmMaterialImporter). A .pzvm is unpacked into presets\materials\<timer> first. A file of
     // another suffix prints "no zvm"; one that cannot be read or parsed prints a console line

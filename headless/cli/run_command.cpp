@@ -32,6 +32,27 @@ std::string absolute(const std::string& path) {
     return ec ? path : p.lexically_normal().string();
 }
 
+// The folder the demo lives in (its textures and included material are written there): beside
+// the saved document, or a folder of its own in the system's temporary directory.
+std::string demoFolder(const RunOptions& o) {
+    if (!o.save.empty()) {
+        return fs::path(absolute(o.save)).parent_path().string();
+    }
+    std::error_code ec;
+    const fs::path tmp = fs::temp_directory_path(ec);
+    return ((ec ? fs::path("/tmp") : tmp) / "tolvane-demo").string();
+}
+
+bool makeFolder(const std::string& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        printError("cannot make the folder " + folder + ": " + ec.message());
+        return false;
+    }
+    return true;
+}
+
 // The registered command with that plug-in ID, menu name or, failing both, help text; null
 // after printing why.
 const RegisteredPlugin* findCommand(const HeadlessHost& host, const std::string& wanted) {
@@ -89,6 +110,9 @@ bool selectMaterials(HeadlessHost& host, const std::vector<std::string>& names) 
 // Writes the document file beside `path` and renames it into place, so that an existing file
 // is either replaced whole or left as it was.
 bool saveDocument(HDocument& doc, const std::string& path) {
+    if (!makeFolder(fs::path(absolute(path)).parent_path().string())) {
+        return false;
+    }
     const std::string text = saveDocumentFile(doc);
     const std::string temporary = path + ".tmp";
     {
@@ -136,7 +160,12 @@ int runRun(const Common& common, const RunOptions& o) {
     }
     if (o.empty) {
         session.openEmpty();
-    } else if (!(o.demo ? session.openDemo() : session.openDocument(o.positionals.front()))) {
+    } else if (o.demo) {
+        const std::string folder = demoFolder(o);
+        if (!makeFolder(folder) || !session.openDemo(folder)) {
+            return 1;
+        }
+    } else if (!session.openDocument(o.positionals.front())) {
         return 1;
     }
     HeadlessHost& host = session.host();

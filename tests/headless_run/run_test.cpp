@@ -214,6 +214,22 @@ TEST_F(RunTest, AMaterialFileOfEveryKindComesBackInTheScene) {
     EXPECT_EQ(materials.count("nullMat"), 1u);
 }
 
+TEST_F(RunTest, TheDemoLivesBesideTheSavedDocumentWhoseFolderIsMade) {
+    testing_support::writeFile(dir.file("one.zvm"),
+                               "<scenedata><material><name>One</name><diffuse/></material>"
+                               "</scenedata>");
+    const std::string saved = dir.file("new/folder/demo.tvd");
+    const ProgramRun run =
+        host("run --demo 'Import .zvm' --file " + dir.file("one.zvm") + " --save " + saved);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string text = testing_support::readFile(saved);
+    EXPECT_TRUE(has(text, "name=\"Imported Materials\"")) << text.substr(0, 400);
+    EXPECT_TRUE(has(text, "name=\"One\""));
+    // The demo's own material group is still there, and its textures beside the document.
+    EXPECT_TRUE(has(text, "name=\"Materials\""));
+    EXPECT_FALSE(testing_support::readFile(dir.file("new/folder/tex/brick.png")).empty());
+}
+
 TEST_F(RunTest, RefusesWhatItCannotRun) {
     struct Case {
         const char* arguments;

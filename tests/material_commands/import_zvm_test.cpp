@@ -497,6 +497,18 @@ TEST_F(ImportZvmTest, APackedArchiveIsUnpackedByTheRenderersConsoleProgram) {
     EXPECT_TRUE(host.fileExists(HostFilename(texture)));
 }
 
+TEST_F(ImportZvmTest, ACancelledChooserImportsNothing) {
+    importFile("one.zvm", file(material("One", "<diffuse/>")));
+    ASSERT_EQ(materialNames(), std::vector<std::string>{"One"});
+    host.clearConsole();
+    // No answer: the user cancels. The file of the last run is not imported a second time.
+    ASSERT_TRUE(runCommand(PluginId::kImportZvm));
+    EXPECT_TRUE(host.ui().transcript().back().cancelled);
+    EXPECT_EQ(host.ui().transcript().back().text, "Select .zvm/.pzvm file");
+    EXPECT_EQ(materialNames(), std::vector<std::string>{"One"});
+    EXPECT_TRUE(host.consoleLines().empty());
+}
+
 TEST_F(ImportZvmTest, AnArchiveThatUnpacksToNothingSaysNoZvm) {
     storeRendererDirectory("C:\\zarvex");
     write(path("mats/empty.pzvm"), "");
