@@ -22,6 +22,8 @@ public:
         fakeMs_ = ms;
     }
     void advance(int64_t ms) { fakeMs_ += ms; }
+    // Back to real time (and real sleeps).
+    void setReal() { fake_ = false; }
     bool isFake() const { return fake_; }
 
 private:

@@ -41,6 +41,8 @@ struct DialogGadget {
     double max = 2147483647.0;
     std::vector<GadgetChoice> choices;
     bool enabled = true;
+    // For groups: the number of columns its gadgets are laid out in.
+    int32_t columns = 1;
     // The enclosing group's ID, 0 at the top.
     int32_t group = 0;
 };

@@ -112,6 +112,8 @@ bool HDialogWindow::loadLayout(int32_t resourceId) {
     if (layout == nullptr) {
         return false;
     }
+    built_.reset();
+    openGroups_.clear();
     layout_ = layout;
     gadgets_.clear();
     closed_ = false;
@@ -300,7 +302,135 @@ int32_t HDialogWindow::gadgetId(const std::string& name) const {
             return id;
         }
     }
+    for (const auto& [id, gadget] : gadgets_) {
+        if (gadget.definition->kind == GadgetKind::Button && gadget.definition->label == name) {
+            return id;
+        }
+    }
     return 0;
+}
+
+bool HDialogWindow::beginLayout(const std::string& title) {
+    built_ = std::make_unique<DialogResource>();
+    built_->title = title;
+    openGroups_.clear();
+    gadgets_.clear();
+    layout_ = built_.get();
+    closed_ = false;
+    result_ = false;
+    return true;
+}
+
+bool HDialogWindow::addGadget(DialogGadget gadget) {
+    if (!built_ || layout_ != built_.get() ||
+        (gadget.id != 0 && (gadgets_.count(gadget.id) != 0 || built_->find(gadget.id)))) {
+        return false;
+    }
+    gadget.group = openGroups_.empty() ? 0 : openGroups_.back();
+    built_->gadgets.push_back(std::move(gadget));
+    // The vector may have moved: every gadget points at its definition anew.
+    for (const DialogGadget& g : built_->gadgets) {
+        if (g.id == 0) {
+            continue;
+        }
+        auto [it, added] = gadgets_.try_emplace(g.id);
+        it->second.definition = &g;
+        if (added) {
+            it->second.value = firstValue(g);
+            it->second.enabled = g.enabled;
+        }
+    }
+    return true;
+}
+
+bool HDialogWindow::groupBegin(int32_t id, int32_t columns, const std::string& title) {
+    DialogGadget g;
+    g.kind = GadgetKind::Group;
+    g.id = id;
+    g.label = title;
+    g.columns = columns < 1 ? 1 : columns;
+    if (!addGadget(std::move(g))) {
+        return false;
+    }
+    // A group without an ID is known by its place in the layout.
+    openGroups_.push_back(id != 0 ? id : -int32_t(built_->gadgets.size()));
+    return true;
+}
+
+bool HDialogWindow::groupEnd() {
+    if (!built_ || openGroups_.empty()) {
+        return false;
+    }
+    openGroups_.pop_back();
+    return true;
+}
+
+bool HDialogWindow::addText(int32_t id, const std::string& text) {
+    DialogGadget g;
+    g.kind = GadgetKind::Text;
+    g.id = id;
+    g.value = text;
+    return addGadget(std::move(g));
+}
+
+bool HDialogWindow::addButton(int32_t id, const std::string& label) {
+    DialogGadget g;
+    g.kind = GadgetKind::Button;
+    g.id = id;
+    g.label = label;
+    return addGadget(std::move(g));
+}
+
+bool HDialogWindow::addSeparator() {
+    DialogGadget g;
+    g.kind = GadgetKind::Separator;
+    return addGadget(std::move(g));
+}
+
+std::vector<std::string> HDialogWindow::shownLines() const {
+    std::vector<std::string> lines;
+    if (layout_ == nullptr) {
+        return lines;
+    }
+    for (const DialogGadget& d : layout_->gadgets) {
+        const Gadget* g = d.id != 0 ? find(d.id) : nullptr;
+        const std::string value = g != nullptr ? valueText(d.id) : d.value;
+        switch (d.kind) {
+        case GadgetKind::Group:
+            if (!d.label.empty()) {
+                lines.push_back(d.label + ":");
+            }
+            break;
+        case GadgetKind::Separator:
+            lines.push_back("--");
+            break;
+        case GadgetKind::Text:
+            lines.push_back(d.label.empty() ? value : d.label + ": " + value);
+            break;
+        case GadgetKind::Button:
+            lines.push_back("[" + d.label + "]");
+            break;
+        case GadgetKind::Checkbox:
+            lines.push_back((value == "true" ? "[x] " : "[ ] ") + d.label);
+            break;
+        case GadgetKind::Chooser: {
+            std::string shown = value;
+            for (const GadgetChoice& c : d.choices) {
+                if (std::to_string(c.id) == value) {
+                    shown = c.label;
+                }
+            }
+            lines.push_back(d.label + ": " + shown);
+            break;
+        }
+        case GadgetKind::Edit:
+        case GadgetKind::Integer:
+        case GadgetKind::Real:
+            lines.push_back(d.label + ": " + value);
+            break;
+        }
+    }
+    return lines;
 }
 
 std::string HDialogWindow::valueText(int32_t id) const {

@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace headless {
 
@@ -32,9 +34,17 @@ public:
     bool enable(int32_t id, bool on) override;
     bool isEnabled(int32_t id) const override;
     bool close(bool result) override;
+    bool beginLayout(const std::string& title) override;
+    bool groupBegin(int32_t id, int32_t columns, const std::string& title) override;
+    bool groupEnd() override;
+    bool addText(int32_t id, const std::string& text) override;
+    bool addButton(int32_t id, const std::string& label) override;
+    bool addSeparator() override;
 
     // --- ScriptedDialog: what the user does.
     int32_t resourceId() const override { return layout_ ? layout_->id : 0; }
+    std::string title() const override { return layout_ ? layout_->title : std::string(); }
+    std::vector<std::string> shownLines() const override;
     // From the layout's loading until the dialog or the user closes it.
     bool isOpen() const override { return layout_ != nullptr && !closed_; }
     bool hasGadget(int32_t id) const override { return gadgets_.count(id) != 0; }
@@ -63,10 +73,15 @@ private:
     // Finds a gadget the user can reach, or says why not.
     Gadget* usable(int32_t id, std::string& error);
     void sendAction(int32_t id);
+    // Adds a gadget to the layout built in code.
+    bool addGadget(DialogGadget gadget);
 
     const ResourceSet& resources_;
     GeDialog& dialog_;
     const DialogResource* layout_ = nullptr;
+    // The layout built in code, with the groups open in it.
+    std::unique_ptr<DialogResource> built_;
+    std::vector<int32_t> openGroups_;
     std::map<int32_t, Gadget> gadgets_;
     bool closed_ = false;
     bool result_ = false;

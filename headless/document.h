@@ -35,6 +35,8 @@ public:
     HostMaterial* insertMaterial(std::unique_ptr<HostMaterial> material,
                                  HostMaterial* pred) override;
     std::unique_ptr<HostMaterial> unlinkMaterial(HMaterial* material);
+    std::vector<HostMaterial*> activeMaterials() const override;
+    void setMaterialSelected(HostMaterial* material, bool selected) override;
 
     HostView* activeView() const override { return shown_ ? view_.get() : nullptr; }
     // A document that is not shown in the editor has no active view.

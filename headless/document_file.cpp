@@ -541,6 +541,14 @@ private:
             if (!nodeAttributes(*e, *material)) {
                 return false;
             }
+            if (hasAttribute(*e, "selected")) {
+                const std::string selected = attribute(*e, "selected");
+                if (selected != "true" && selected != "false") {
+                    return failed("material " + attribute(*e, "id") +
+                                  ": selected is true or false");
+                }
+                material->setSelected(selected == "true");
+            }
             previous = doc.insertMaterial(std::move(created), previous);
             if (previous == nullptr) {
                 return failed(nodeName(*material) + " cannot be inserted");
@@ -1063,6 +1071,9 @@ std::string saveDocumentFile(HDocument& doc) {
     for (HostMaterial* m = doc.firstMaterial(); m != nullptr; m = m->next()) {
         auto* material = static_cast<HMaterial*>(m);
         TiXmlElement* e = nodeElement("material", *material);
+        if (material->selected()) {
+            e->SetAttribute("selected", "true");
+        }
         saveNodeData(*material, *e);
         materials->LinkEndChild(e);
     }

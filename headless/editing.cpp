@@ -34,6 +34,22 @@ void HDocument::setSelected(HostObject* object, bool selected) {
     }
 }
 
+std::vector<HostMaterial*> HDocument::activeMaterials() const {
+    std::vector<HostMaterial*> active;
+    for (HMaterial* m = firstMaterial_; m != nullptr; m = static_cast<HMaterial*>(m->next())) {
+        if (m->selected()) {
+            active.push_back(m);
+        }
+    }
+    return active;
+}
+
+void HDocument::setMaterialSelected(HostMaterial* material, bool selected) {
+    if (auto* own = dynamic_cast<HMaterial*>(material); own != nullptr && own->document() == this) {
+        own->setSelected(selected);
+    }
+}
+
 bool HDocument::startUndo() {
     if (undoOpen_) {
         return false;

@@ -368,7 +368,15 @@ bool HeadlessHost::openDialog(GeDialog& dialog, bool modal) {
     };
     // A dialog whose layout or first values fail does not open.
     const bool opened = dialog.createLayout() && window.isOpen() && dialog.initValues();
-    prompt.text = "dialog " + std::to_string(window.resourceId());
+    // A layout built in code has no resource ID: its title names it.
+    prompt.text = window.resourceId() != 0 || !window.isOpen()
+                      ? "dialog " + std::to_string(window.resourceId())
+                      : "dialog \"" + window.title() + "\"";
+    if (opened && showDialogs_) {
+        for (const std::string& line : window.shownLines()) {
+            echo(line);
+        }
+    }
     if (!opened) {
         prompt.error = "the dialog did not open";
         echo(prompt.error);

@@ -74,6 +74,8 @@ public:
     UiScript& ui() { return ui_; }
     // Console lines are kept and, with an echo stream, also written to it as they come.
     void setConsoleEcho(std::ostream* out) { consoleEcho_ = out; }
+    // With an echo stream: every dialog that opens also writes what it shows, line by line.
+    void setDialogEcho(bool on) { showDialogs_ = on; }
     const std::vector<std::string>& consoleLines() const { return console_; }
     void clearConsole() { console_.clear(); }
     const std::vector<RegisteredPlugin>& plugins() const { return plugins_; }
@@ -220,6 +222,7 @@ private:
     Clock clock_;
     UiScript ui_;
     std::ostream* consoleEcho_ = nullptr;
+    bool showDialogs_ = false;
     std::vector<std::string> console_;
     std::string status_;
     // Records the system's text for `error` (an errno value) as the reason of a failed access.

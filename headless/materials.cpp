@@ -39,6 +39,15 @@ HMaterial::HMaterial(int32_t type) : NodeImpl(type) {
     // A new material shows a light grey colour with a specular highlight, as the host's does.
     data().setVector(HostMaterialParam::kColour, Vector(0.8f, 0.8f, 0.8f));
     data().setReal(HostMaterialParam::kBrightness, 1.0f);
+    // Clear glass, a full mirror, a medium highlight and a gentle bump, none of them blurred,
+    // for when their channels are switched on.
+    data().setReal(HostMaterialParam::kRefractionIndex, 1.0f);
+    data().setReal(HostMaterialParam::kTransparencyBlur, 0.0f);
+    data().setReal(HostMaterialParam::kReflectionStrength, 1.0f);
+    data().setReal(HostMaterialParam::kReflectionBlur, 0.0f);
+    data().setReal(HostMaterialParam::kSpecularWidth, 0.5f);
+    data().setReal(HostMaterialParam::kSpecularHeight, 0.5f);
+    data().setReal(HostMaterialParam::kBumpStrength, 0.2f);
     for (int32_t channel = 0; channel < kChannelCount; ++channel) {
         data().setBool(kChannelSwitchBase + channel,
                        channel == kColourChannel || channel == kSpecularChannel);
@@ -134,6 +143,21 @@ Vector HeadlessHost::viewportColour(HostMaterial& material, int32_t channel, Rea
     }
     return material.data().getVector(HostMaterialParam::kColour) *
            material.data().getReal(HostMaterialParam::kBrightness, 1.0f);
+}
+
+bool HMaterial::setChannelTexture(int32_t channel, const HostFilename& file) {
+    const int32_t link = HostMaterialParam::shaderLinkOfChannel(channel);
+    if (!isChannel(channel) || link == 0 || type() != HostType::kStandardMaterial) {
+        return false;
+    }
+    auto bitmap = std::make_unique<HShader>(HostType::kBitmapShader);
+    bitmap->data().setFilename(HostShaderParam::kBitmapFile, file);
+    HostShader* inserted = insertShader(std::move(bitmap));
+    if (inserted == nullptr) {
+        return false;
+    }
+    data().setLink(link, inserted);
+    return true;
 }
 
 HostShader* HDocument::insertShader(std::unique_ptr<HostShader> shader) {

@@ -290,10 +290,15 @@ public:
     static constexpr int32_t kPreviewSize = 90;
     // The shader links accept only shaders of this material's document.
     bool setParameter(int32_t id, const HostValue& value) override;
+    bool setChannelTexture(int32_t channel, const HostFilename& file) override;
     const std::vector<std::unique_ptr<HShader>>& shaders() const { return shaders_; }
+    // Selected in the material manager.
+    bool selected() const { return selected_; }
+    void setSelected(bool on) { selected_ = on; }
 
 private:
     friend class HDocument;
+    bool selected_ = false;
     HDocument* document_ = nullptr;
     HMaterial* prev_ = nullptr;
     HMaterial* next_ = nullptr;

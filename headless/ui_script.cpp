@@ -12,8 +12,17 @@ constexpr UiPrompt::Kind kAllKinds[] = {UiPrompt::Kind::Message,   UiPrompt::Kin
                                         UiPrompt::Kind::LoadFile,  UiPrompt::Kind::SaveFile,
                                         UiPrompt::Kind::Directory, UiPrompt::Kind::Dialog};
 
+bool isChooser(UiPrompt::Kind kind) {
+    return kind == UiPrompt::Kind::LoadFile || kind == UiPrompt::Kind::SaveFile ||
+           kind == UiPrompt::Kind::Directory;
+}
+
+bool fitsKind(const UiAnswer& a, UiPrompt::Kind kind) {
+    return a.anyChooser ? isChooser(kind) : !a.kind || *a.kind == kind;
+}
+
 bool fits(const UiAnswer& a, UiPrompt::Kind kind, const std::string& title) {
-    return (!a.kind || *a.kind == kind) && (a.title.empty() || a.title == title);
+    return fitsKind(a, kind) && (a.title.empty() || a.title == title);
 }
 
 std::string trim(const std::string& s) {
@@ -101,15 +110,21 @@ void UiScript::answer(std::optional<UiPrompt::Kind> kind, const std::string& val
     answers_.push_back(UiAnswer{kind, title, value});
 }
 
+void UiScript::answerChooser(const std::string& value) {
+    UiAnswer a;
+    a.value = value;
+    a.anyChooser = true;
+    answers_.push_back(std::move(a));
+}
+
 void UiScript::clear() {
     answers_.clear();
     dialogs_.clear();
 }
 
 std::size_t UiScript::pending(UiPrompt::Kind kind) const {
-    return std::size_t(std::count_if(answers_.begin(), answers_.end(), [kind](const UiAnswer& a) {
-        return !a.kind || *a.kind == kind;
-    }));
+    return std::size_t(std::count_if(answers_.begin(), answers_.end(),
+                                     [kind](const UiAnswer& a) { return fitsKind(a, kind); }));
 }
 
 std::optional<std::string> UiScript::take(UiPrompt::Kind kind, const std::string& title) {

@@ -46,16 +46,25 @@ struct UiAnswer {
     // A path (native or Windows text) for a chooser, "yes" or "no" for a question; "cancel"
     // cancels.
     std::string value;
+    // Answers the next file or directory chooser of whatever kind (`kind` is then none).
+    bool anyChooser = false;
 };
 
 // An open dialog as a script sees and uses it.
 class ScriptedDialog {
 public:
     virtual ~ScriptedDialog() = default;
+    // The layout resource the dialog loaded; 0 for a layout built in code.
     virtual int32_t resourceId() const = 0;
+    // The window's title.
+    virtual std::string title() const = 0;
+    // What the user sees, one line per gadget in layout order: a group's title, a text, a
+    // button's label in brackets, a field's label with its value.
+    virtual std::vector<std::string> shownLines() const = 0;
     virtual bool isOpen() const = 0;
     virtual bool hasGadget(int32_t id) const = 0;
-    // The ID of the gadget with that name in the dialog's layout, or 0.
+    // The ID of the gadget with that name in the dialog's layout (or, failing that, of the
+    // button with that label), or 0.
     virtual int32_t gadgetId(const std::string& name) const = 0;
     virtual bool isEnabled(int32_t id) const = 0;
     // The gadget's value as text: "true"/"false", a number, or the text it shows.
@@ -94,6 +103,8 @@ public:
                 const std::string& title = std::string());
     // Queues an answer for whatever prompt comes next.
     void push(const std::string& value) { answer(std::nullopt, value); }
+    // Queues a path for the next file or directory chooser, whatever it is for.
+    void answerChooser(const std::string& value);
     void dialog(DialogScript script) { dialogs_.push_back(std::move(script)); }
     void clear();
 

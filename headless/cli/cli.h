@@ -20,6 +20,7 @@ CLI::App* addStartCommand(CLI::App& app, Common& common, int& exitCode);
 CLI::App* addExportCommand(CLI::App& app, Common& common, int& exitCode);
 CLI::App* addQuickRenderCommand(CLI::App& app, Common& common, int& exitCode);
 CLI::App* addSaveDemoCommand(CLI::App& app, Common& common, int& exitCode);
+CLI::App* addRunCommand(CLI::App& app, Common& common, int& exitCode);
 CLI::App* addPressCommand(CLI::App& app, Common& common, int& exitCode);
 CLI::App* addLayoutCommand(CLI::App& app, Common& common, int& exitCode);
 

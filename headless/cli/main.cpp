@@ -29,6 +29,7 @@ public:
         static const std::map<std::string, std::string> usages = {
             {"export", "export (DOCUMENT | --demo) SCENE.zvs [OPTIONS]"},
             {"quick-render", "quick-render (DOCUMENT | --demo) [OPTIONS]"},
+            {"run", "run (DOCUMENT | --demo | --empty) COMMAND [OPTIONS]"},
             {"save-demo", "save-demo DOCUMENT"},
             {"layout", "layout (DOCUMENT | --demo) [--object NAME]..."},
             {"start", "start"},
@@ -80,13 +81,15 @@ int main(int argc, char** argv) {
     for (CLI::App* command :
          {addStartCommand(app, common, exitCode), addExportCommand(app, common, exitCode),
           addQuickRenderCommand(app, common, exitCode), addSaveDemoCommand(app, common, exitCode),
-          addPressCommand(app, common, exitCode), addLayoutCommand(app, common, exitCode)}) {
+          addPressCommand(app, common, exitCode), addLayoutCommand(app, common, exitCode),
+          addRunCommand(app, common, exitCode)}) {
         // --plugin may also come after the command.
         command->fallthrough();
     }
-    app.footer("Commands: start, export, quick-render, save-demo, press, layout; `tolvane-host\n"
-               "COMMAND --help` tells more. Exit status: 0 done, 1 failed (the message says why), "
-               "2 a usage error.");
+    app.footer(
+        "Commands: start, export, quick-render, save-demo, press, layout, run; `tolvane-host\n"
+        "COMMAND --help` tells more. Exit status: 0 done, 1 failed (the message says why), "
+        "2 a usage error.");
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {
@@ -99,11 +102,11 @@ int main(int argc, char** argv) {
                                        [&](const CLI::App* c) { return c->check_name(word); });
         if (!word.empty() && !known) {
             printError("unknown command '" + word + "' (the commands are start, export, " +
-                       "quick-render, save-demo, press and layout)");
+                       "quick-render, save-demo, press, layout and run)");
         } else if (word.empty() && dynamic_cast<const CLI::RequiredError*>(&e) != nullptr &&
                    app.get_subcommands().empty()) {
-            printError("a command is required: start, export, quick-render, save-demo, press or "
-                       "layout (see "
+            printError("a command is required: start, export, quick-render, save-demo, press, "
+                       "layout or run (see "
                        "tolvane-host --help)");
         } else {
             printError(e.what());

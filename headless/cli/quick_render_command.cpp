@@ -18,38 +18,6 @@ struct QuickRenderOptions {
     bool wait = false;
 };
 
-// Chooses the renderer directory with the export dialog's button and closes the dialog, as a
-// user does before a quick render (the dialog asks for the directory itself when it opens
-// without one).
-bool chooseRenderer(HeadlessHost& host, const std::string& directory) {
-    UiScript& ui = host.ui();
-    ui.answer(UiPrompt::Kind::Directory, directory, "Choose Zarvex dir");
-    DialogScript script;
-    script.resource = kExportDialog;
-    std::string failure;
-    script.driver = [&ui, &failure](ScriptedDialog& dialog) {
-        for (const char* button : {"EXPORTDLG_CHOOSE_DIR", "EXPORTDLG_CANCEL"}) {
-            if (std::string(button) == "EXPORTDLG_CHOOSE_DIR" &&
-                ui.pending(UiPrompt::Kind::Directory) == 0) {
-                continue;
-            }
-            std::cout << "[dialog " << dialog.resourceId() << "] press " << button << '\n';
-            const int32_t id = dialog.gadgetId(button);
-            if (id == 0 || !dialog.press(id, failure)) {
-                failure = failure.empty() ? std::string("no gadget ") + button : failure;
-                return;
-            }
-        }
-    };
-    ui.dialog(std::move(script));
-    if (!host.runCommand(kExportAndRunCommand) || !failure.empty()) {
-        printError("could not choose the renderer directory in the export dialog" +
-                   (failure.empty() ? std::string() : ": " + failure));
-        return false;
-    }
-    return true;
-}
-
 int runQuickRender(const Common& common, const QuickRenderOptions& o) {
     if (o.document.size() != (o.demo ? 0u : 1u)) {
         printError(o.demo ? "quick-render --demo takes no document file"

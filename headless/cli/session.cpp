@@ -54,6 +54,10 @@ bool Session::openDocument(const std::string& path) {
     return true;
 }
 
+void Session::openEmpty() {
+    host_.setDocument(std::make_unique<HDocument>());
+}
+
 bool Session::openDemo(const std::string& folder) {
     std::string error;
     HostFilename where;
@@ -75,6 +79,35 @@ bool Session::openDemo(const std::string& folder) {
 
 std::string Session::windowsPath(const std::string& nativePath) const {
     return host_.drives().toWindows(nativePath);
+}
+
+bool chooseRenderer(HeadlessHost& host, const std::string& directory) {
+    UiScript& ui = host.ui();
+    ui.answer(UiPrompt::Kind::Directory, directory, "Choose Zarvex dir");
+    DialogScript script;
+    script.resource = kExportDialog;
+    std::string failure;
+    script.driver = [&ui, &failure](ScriptedDialog& dialog) {
+        for (const char* button : {"EXPORTDLG_CHOOSE_DIR", "EXPORTDLG_CANCEL"}) {
+            if (std::string(button) == "EXPORTDLG_CHOOSE_DIR" &&
+                ui.pending(UiPrompt::Kind::Directory) == 0) {
+                continue;
+            }
+            std::cout << "[dialog " << dialog.resourceId() << "] press " << button << '\n';
+            const int32_t id = dialog.gadgetId(button);
+            if (id == 0 || !dialog.press(id, failure)) {
+                failure = failure.empty() ? std::string("no gadget ") + button : failure;
+                return;
+            }
+        }
+    };
+    ui.dialog(std::move(script));
+    if (!host.runCommand(kExportAndRunCommand) || !failure.empty()) {
+        printError("could not choose the renderer directory in the export dialog" +
+                   (failure.empty() ? std::string() : ": " + failure));
+        return false;
+    }
+    return true;
 }
 
 std::string settingsFilePath(const std::string& pluginDirectory) {

@@ -32,6 +32,8 @@ public:
     // files it refers to (textures, obstacle map, included material) are written there.
     bool openDocument(const std::string& path);
     bool openDemo(const std::string& folder = std::string());
+    // A new, empty document.
+    void openEmpty();
 
     HeadlessHost& host() { return host_; }
     // The Windows text the plug-in sees for a native path.
@@ -41,6 +43,10 @@ private:
     HeadlessHost host_;
     PluginSession plugin_;
 };
+
+// Chooses the renderer directory (native path) with the export dialog's button and closes the
+// dialog, as a user does before a quick render; false after printing why.
+bool chooseRenderer(HeadlessHost& host, const std::string& directory);
 
 // The native path of the settings file in a plug-in folder.
 std::string settingsFilePath(const std::string& pluginDirectory);

@@ -57,3 +57,22 @@ bool GeDialog::enable(int32_t id, bool on) {
 bool GeDialog::close(bool result) {
     return hostDialog_ && hostDialog_->close(result);
 }
+
+bool GeDialog::beginLayout(const std::string& title) {
+    return hostDialog_ && hostDialog_->beginLayout(title);
+}
+bool GeDialog::groupBegin(int32_t id, int32_t columns, const std::string& title) {
+    return hostDialog_ && hostDialog_->groupBegin(id, columns, title);
+}
+bool GeDialog::groupEnd() {
+    return hostDialog_ && hostDialog_->groupEnd();
+}
+bool GeDialog::addText(int32_t id, const std::string& text) {
+    return hostDialog_ && hostDialog_->addText(id, text);
+}
+bool GeDialog::addButton(int32_t id, const std::string& label) {
+    return hostDialog_ && hostDialog_->addButton(id, label);
+}
+bool GeDialog::addSeparator() {
+    return hostDialog_ && hostDialog_->addSeparator();
+}

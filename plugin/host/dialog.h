@@ -9,6 +9,8 @@
 
 // Message IDs a dialog receives.
 namespace DialogMessage {
+// The command of the standard OK button.
+constexpr int32_t kOk = 1;
 // A gadget changed or a button was pressed; the container's kGadget entry names it.
 constexpr int32_t kAction = 1648444244;
 constexpr int32_t kGadget = 1;
@@ -30,13 +32,28 @@ public:
     virtual bool enable(int32_t id, bool on) = 0;
     virtual bool isEnabled(int32_t id) const = 0;
     virtual bool close(bool result) = 0;
+
+    // --- Layouts built in code, for a dialog without a layout resource. beginLayout starts an
+    // empty layout with the window's title; each call after it adds one gadget at the end of
+    // the group that is open (the top of the window when none is). IDs are the dialog's own; 0
+    // is allowed for gadgets the dialog never addresses. False when the ID is taken, for a
+    // group end without a group, or when no layout was begun.
+    virtual bool beginLayout(const std::string& title) = 0;
+    // A frame around the gadgets added until groupEnd, in `columns` columns (0 or 1: one), with
+    // a visible title when `title` is not empty.
+    virtual bool groupBegin(int32_t id, int32_t columns, const std::string& title) = 0;
+    virtual bool groupEnd() = 0;
+    // Text the user reads and cannot edit.
+    virtual bool addText(int32_t id, const std::string& text) = 0;
+    virtual bool addButton(int32_t id, const std::string& label) = 0;
+    virtual bool addSeparator() = 0;
 };
 
 class GeDialog {
 public:
     virtual ~GeDialog() = default;
 
-    // Build the layout, normally with loadDialogResource.
+    // Build the layout, with loadDialogResource or in code (beginLayout and the add calls).
     virtual bool createLayout();
     // Set the gadgets' first values; false keeps the dialog from opening.
     virtual bool initValues();
@@ -61,6 +78,14 @@ public:
     bool getString(int32_t id, std::string& value) const;
     bool enable(int32_t id, bool on);
     bool close(bool result);
+
+    // Layouts built in code (HostDialog).
+    bool beginLayout(const std::string& title);
+    bool groupBegin(int32_t id, int32_t columns, const std::string& title = std::string());
+    bool groupEnd();
+    bool addText(int32_t id, const std::string& text);
+    bool addButton(int32_t id, const std::string& label);
+    bool addSeparator();
 
     // Called by the host when the dialog opens (its window) and closes (null).
     void attachHostDialog(HostDialog* hostDialog) { hostDialog_ = hostDialog; }

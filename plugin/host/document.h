@@ -37,6 +37,10 @@ public:
     // Inserts `material` after `pred` (null: first).
     virtual HostMaterial* insertMaterial(std::unique_ptr<HostMaterial> material,
                                          HostMaterial* pred) = 0;
+    // The selected materials in the order of the document's material list.
+    virtual std::vector<HostMaterial*> activeMaterials() const = 0;
+    // Selects or deselects a material of this document; other materials are ignored.
+    virtual void setMaterialSelected(HostMaterial* material, bool selected) = 0;
 
     // The view of the editor the user works in, or null when the document is not shown.
     virtual HostView* activeView() const = 0;

@@ -1,6 +1,7 @@
 // Materials and shaders.
 #pragma once
 
+#include "plugin/host/filename.h"
 #include "plugin/host/node.h"
 #include "plugin/host/types.h"
 
@@ -19,6 +20,16 @@ constexpr int32_t kRefraction = 1003;
 constexpr int32_t kRefractionIndex = 1005;
 // The strength of the reflection channel (real, 1.0 is full).
 constexpr int32_t kReflectionStrength = 2501;
+// The transparency channel's blur (real).
+constexpr int32_t kTransparencyBlur = 1120;
+// The reflection channel's strength and blur (reals, 1.0 is full strength).
+constexpr int32_t kReflectionStrength = 2501;
+constexpr int32_t kReflectionBlur = 1130;
+// The specular channel's highlight width and height (reals).
+constexpr int32_t kSpecularWidth = 1016;
+constexpr int32_t kSpecularHeight = 1017;
+// The bump channel's strength (real, 1.0 is full strength).
+constexpr int32_t kBumpStrength = 1009;
 // The shader links of the channels, one parameter each (links that accept only shaders).
 constexpr int32_t kFirstShaderLink = 8000;
 constexpr int32_t kLastShaderLink = 8009;
@@ -75,6 +86,11 @@ public:
     // The image the host shows for the material in its material list, owned by the material; a
     // plug-in may draw into it (HostBitmap::scaleInto). Null when the material has none.
     virtual HostBitmap* previewBitmap() = 0;
+    // Sets the image file of a channel as the host does when a user loads an image into it: a
+    // new bitmap shader (5833) of this material reading `file`, linked from the channel's
+    // shader link. The channel's switch is left as it is. False for a channel without a shader
+    // link.
+    virtual bool setChannelTexture(int32_t channel, const HostFilename& file) = 0;
 };
 
 // Channel numbers of the standard material (HostMaterial::channelEnabled).
