@@ -18,8 +18,6 @@ constexpr int32_t kBrightness = 2101;
 // Refraction through the transparency channel (bool) and its index of refraction (real).
 constexpr int32_t kRefraction = 1003;
 constexpr int32_t kRefractionIndex = 1005;
-// The strength of the reflection channel (real, 1.0 is full).
-constexpr int32_t kReflectionStrength = 2501;
 // The transparency channel's blur (real).
 constexpr int32_t kTransparencyBlur = 1120;
 // The reflection channel's strength and blur (reals, 1.0 is full strength).
