@@ -436,6 +436,10 @@ TEST_F(MaterialHelperTest, MirrorsItsColourIntoTheHostMaterial) {
             material->setChannelEnabled(3, false);
         }
         const int refreshes = int(host_.refreshes().size());
+        // What the helper does not mirror keeps the host material's own value.
+        const Real indexBefore = material->data().getReal(HostMaterialParam::kRefractionIndex);
+        const Real strengthBefore =
+            material->data().getReal(HostMaterialParam::kReflectionStrength);
         ASSERT_NE(describe(*helper), nullptr);
         const HostContainer& m = material->data();
         EXPECT_EQ(m.getVector(HostMaterialParam::kColour), c.colour) << c.what;
@@ -454,13 +458,13 @@ TEST_F(MaterialHelperTest, MirrorsItsColourIntoTheHostMaterial) {
             EXPECT_FLOAT_EQ(m.getReal(HostMaterialParam::kRefractionIndex), c.refractionIndex)
                 << c.what;
         } else {
-            EXPECT_FALSE(m.has(HostMaterialParam::kRefractionIndex)) << c.what;
+            EXPECT_EQ(m.getReal(HostMaterialParam::kRefractionIndex), indexBefore) << c.what;
         }
         if (c.reflectionStrength >= 0) {
             EXPECT_FLOAT_EQ(m.getReal(HostMaterialParam::kReflectionStrength), c.reflectionStrength)
                 << c.what;
         } else {
-            EXPECT_FALSE(m.has(HostMaterialParam::kReflectionStrength)) << c.what;
+            EXPECT_EQ(m.getReal(HostMaterialParam::kReflectionStrength), strengthBefore) << c.what;
         }
         ASSERT_EQ(int(host_.refreshes().size()), refreshes + 1) << c.what;
         EXPECT_EQ(host_.refreshes().back(), HostRefresh::Event);
