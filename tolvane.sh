@@ -24,7 +24,7 @@ packages=(build-essential cmake pkg-config libtinyxml-dev libgtest-dev libgmock-
           libarchive-dev libjpeg-dev)
 fuzz_packages=(clang libclang-rt-14-dev)
 # What the demo needs built before it exports.
-demo_targets=(tolvane tolvane-host)
+demo_targets=(tolvane tolvane-host zarvex)
 
 can_install() {
     [ "$(id -u)" -eq 0 ] || command -v sudo >/dev/null 2>&1
@@ -141,10 +141,10 @@ fuzz)
     exec "$fuzz_dir/bin/fuzz_$target" -max_total_time="$seconds" "$corpus" "$top/fuzz/seeds/$target"
     ;;
 -h | --help | help)
-    sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
     ;;
 *)
-    sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
     ;;
 esac

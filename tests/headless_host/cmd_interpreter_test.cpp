@@ -159,6 +159,18 @@ TEST_F(CmdInterpreterTest, StartedProgramsRunInTheirDirectoryAtLowerPriority) {
     EXPECT_EQ(host.executions(), std::vector<std::string>{"C:\\scripts\\run.cmd"});
 }
 
+TEST_F(CmdInterpreterTest, StartedProgramsReceiveTheHostsDriveMap) {
+    dir.write("renderer/drives.exe",
+              "#!/bin/sh\nprintf '%s\\n' \"$TOLVANE_DRIVES\" > ../drives.txt\n", true);
+    HeadlessHost host;
+    host.drives().mapDrive('C', dir.path());
+    host.drives().mapDrive('D', dir / "renderer");
+    dir.write("scripts/run.cmd", "@echo off\ncd /d \"C:\\renderer\"\nstart drives.exe\n");
+    EXPECT_TRUE(host.executeFile(HostFilename("C:\\scripts\\run.cmd")));
+    host.waitForPrograms();
+    EXPECT_EQ(dir.read("drives.txt"), "C=" + dir.path() + ";D=" + (dir / "renderer") + ";Z=/\n");
+}
+
 TEST_F(CmdInterpreterTest, AProgramThatCannotRunIsRecordedAsNotStarted) {
     dir.write("renderer/broken.exe",
               "\x7f"
