@@ -845,8 +845,9 @@ bool valueFromAttributes(const TiXmlElement& e, HostValueType type, HostValue& v
         return true;
     }
     case HostValueType::Link: {
+        // uid 0 is the empty link, which a link to a node the file did not hold became.
         uint64_t uid = 0;
-        if (!parseUid(attribute(e, "uid"), uid)) {
+        if (!parseNumber(attribute(e, "uid"), uid)) {
             return false;
         }
         value = HostValue(HostLink{uid});

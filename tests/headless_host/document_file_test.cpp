@@ -551,4 +551,22 @@ TEST(DocumentFile, TreesDeeperThanTheStackLoadEvaluateSaveAndFree) {
     });
 }
 
+// A link to a node the file does not hold reads as the empty link, which saves as uid 0 and
+// must load again.
+TEST(DocumentFile, AnEmptyLinkSavesAndLoadsAgain) {
+    HeadlessHost host;
+    const std::string text =
+        "<tolvane-document version=\"1\">\n<objects>\n<object type=\"5159\" uid=\"5\">\n"
+        "<tag type=\"5616\" uid=\"6\"><data><link id=\"1010\" uid=\"1\"/></data></tag>\n"
+        "</object>\n</objects>\n</tolvane-document>";
+    std::string error;
+    std::unique_ptr<HDocument> first = loadDocumentFile(host, text, error);
+    ASSERT_TRUE(first) << error;
+    const std::string saved = saveDocumentFile(*first);
+    EXPECT_NE(saved.find("<link id=\"1010\" uid=\"0\" />"), std::string::npos) << saved;
+    std::unique_ptr<HDocument> again = loadDocumentFile(host, saved, error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_NE(saveDocumentFile(*again).find("<link id=\"1010\" uid=\"0\" />"), std::string::npos);
+}
+
 } // namespace
