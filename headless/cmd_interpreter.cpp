@@ -197,6 +197,21 @@ void launchProgram(ProgramStart& start) {
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
+    // The environment is made before the fork: the child only calls exec.
+    std::vector<std::string> environmentText;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+        if (std::strncmp(*e, "TOLVANE_DRIVES=", 15) != 0) {
+            environmentText.push_back(*e);
+        }
+    }
+    if (!start.drives.empty()) {
+        environmentText.push_back("TOLVANE_DRIVES=" + start.drives);
+    }
+    std::vector<char*> environment;
+    for (std::string& e : environmentText) {
+        environment.push_back(e.data());
+    }
+    environment.push_back(nullptr);
     // The child reports a failed exec through this pipe; a successful exec closes it unread.
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
@@ -223,7 +238,7 @@ void launchProgram(ProgramStart& start) {
                 }
             }
             if (error == 0) {
-                ::execv(argv[0], argv.data());
+                ::execve(argv[0], argv.data(), environment.data());
                 error = errno;
             }
         }
@@ -351,6 +366,7 @@ void CmdInterpreter::changeDirectory(const std::string& arguments, ScriptRun& ru
 void CmdInterpreter::start(const std::string& arguments, ScriptRun& run) {
     ProgramStart program;
     program.directory = directory_;
+    program.drives = drives_.describe();
     std::size_t at = 0;
     std::string token = nextToken(arguments, at);
     while (!token.empty() && token[0] == '/') {

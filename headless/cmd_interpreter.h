@@ -36,6 +36,8 @@ struct ProgramStart {
     // The native working directory it starts in.
     std::string directory;
     bool belowNormal = false;
+    // The host's drive map (DriveMap::describe), handed to the program in TOLVANE_DRIVES.
+    std::string drives;
     bool started = false;
     int pid = 0;
     // Why it did not start.
@@ -87,7 +89,8 @@ std::vector<std::string> splitCommandLine(const std::string& text);
 std::string expandPercents(const std::string& line, const std::string& scriptPath);
 
 // Starts the program without waiting for it: in its directory, at lower priority (niceness
-// raised by 10) when below normal is set. Fills in started and pid, or error.
+// raised by 10) when below normal is set, with TOLVANE_DRIVES set to `drives` when that is not
+// empty. Fills in started and pid, or error.
 void launchProgram(ProgramStart& start);
 
 } // namespace headless

@@ -96,4 +96,12 @@ std::string DriveMap::toWindows(const std::string& nativePath) const {
     return std::string(1, bestDrive) + ":" + rest;
 }
 
+std::string DriveMap::describe() const {
+    std::string text;
+    for (const auto& [drive, root] : roots_) {
+        text += (text.empty() ? "" : ";") + std::string(1, drive) + "=" + root;
+    }
+    return text;
+}
+
 } // namespace headless

@@ -21,6 +21,9 @@ public:
     // The Windows text of a native path: under the deepest mapped root that contains it, or on Z:.
     // Relative paths are made absolute against the working directory first.
     std::string toWindows(const std::string& nativePath) const;
+    // Every mapping as "C=/native/dir;D=/other;Z=/", in drive order: the text that programs
+    // started by the host receive in the environment variable TOLVANE_DRIVES.
+    std::string describe() const;
 
 private:
     std::map<char, std::string> roots_;

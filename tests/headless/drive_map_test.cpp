@@ -42,3 +42,14 @@ TEST(DriveMap, ShowsNativePathsOnTheDeepestMappedDrive) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DriveMap, DescribesItsMappingsForTheProgramsItStarts) {
+    headless::DriveMap drives;
+    drives.mapDrive('d', "/srv/d/");
+    drives.mapDrive('C', "/tmp/cdrive");
+    EXPECT_EQ(drives.describe(), "C=/tmp/cdrive;D=/srv/d;Z=/");
+}
+
+} // namespace
