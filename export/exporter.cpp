@@ -86,6 +86,7 @@ void ZarvexSceneExporter::resetExportState() {
     helperByMaterial_.clear();
     helpersIndexed_ = 0;
     expanding_.clear();
+    missingProfiles_.clear();
     sceneFileName_ = baseName_ + ".zvs";
 }
 
