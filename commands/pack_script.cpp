@@ -3,6 +3,7 @@
 #include "commands/batch_script.h"
 #include "commands/render_script.h"
 #include "commands/settings_file.h"
+#include "plugin/file_write.h"
 #include "plugin/host/application.h"
 #include "plugin/renderer.h"
 
@@ -42,8 +43,9 @@ HostFilename writePackScript(bool pack, const HostFilename& first, const HostFil
         return HostFilename();
     }
     const HostFilename script = renderScriptFile();
-    if (!host().writeFile(script, text)) {
-        host().console("The material packer was not started: could not write " + script.text());
+    std::string error;
+    if (!replaceFile(script, text, &error)) {
+        host().console("The material packer was not started: could not write " + error);
         return HostFilename();
     }
     return script;

@@ -2,6 +2,7 @@
 
 #include "commands/batch_script.h"
 #include "commands/settings_file.h"
+#include "plugin/file_write.h"
 #include "plugin/host/application.h"
 #include "plugin/plugin_state.h"
 #include "plugin/renderer.h"
@@ -67,8 +68,9 @@ HostFilename writeRenderScript(const RenderLaunch& launch) {
     }
     const HostFilename script = renderScriptFile();
     // An old script must not run in place of this one.
-    if (!host().writeFile(script, text)) {
-        host().console("The renderer was not started: could not write " + script.text());
+    std::string error;
+    if (!replaceFile(script, text, &error)) {
+        host().console("The renderer was not started: could not write " + error);
         return HostFilename();
     }
     return script;

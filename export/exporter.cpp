@@ -1,8 +1,10 @@
 #include "export/exporter.h"
 
+#include "plugin/file_write.h"
 #include "plugin/host/application.h"
 #include "plugin/host/document.h"
 #include "plugin/registration.h"
+#include "util/xml_comment.h"
 
 #include <cmath>
 #include <cstdio>
@@ -87,6 +89,7 @@ void ZarvexSceneExporter::resetExportState() {
     helpersIndexed_ = 0;
     expanding_.clear();
     missingProfiles_.clear();
+    writeFailed_ = false;
     sceneFileName_ = baseName_ + ".zvs";
 }
 
@@ -102,6 +105,12 @@ int32_t ZarvexSceneExporter::exportScene() {
     rebuilder.run(document_, false, 1.0f, kCacheRebuildFlags, nullptr);
 
     resetExportState();
+    // Mesh files and the scene replace the old ones together, and only after a complete run.
+    FileReplacement files(host());
+    struct RunFiles {
+        FileReplacement*& files;
+        ~RunFiles() { files = nullptr; }
+    } runFiles{runFiles_ = &files};
     writeHeaderComments(sceneDocument_);
     sceneRoot_ = new TiXmlElement("scene");
     sceneDocument_.LinkEndChild(sceneRoot_);
@@ -133,11 +142,20 @@ int32_t ZarvexSceneExporter::exportScene() {
 
     const int32_t saveStart = host().timerMs();
     const std::string path = (sceneDirectory_ + sceneFileName_).text();
-    const bool saved = saveScene(path);
+    if (writeFailed_) {
+        sceneDocument_.Clear();
+        sceneRoot_ = nullptr;
+        files.discard();
+        console("Export failed: files of the scene could not be written; " + path +
+                " and its mesh files were left as they were.");
+        console(kDecorationLine);
+        return 0;
+    }
+    const bool saved = saveScene(path, files);
     sceneDocument_.Clear();
     sceneRoot_ = nullptr;
     if (!saved) {
-        console("Could not write the scene file: " + path);
+        console("Could not write the scene file: " + files.error());
         console(kDecorationLine);
         return 0;
     }
@@ -183,10 +201,12 @@ void ZarvexSceneExporter::runObjectsPass() {
     console(" ");
 }
 
-bool ZarvexSceneExporter::saveScene(const std::string& path) {
+bool ZarvexSceneExporter::saveScene(const std::string& path, FileReplacement& files) {
     TiXmlPrinter printer;
     sceneDocument_.Accept(&printer);
-    return host().writeFile(HostFilename(path), printer.Str());
+    // The scene is written last and renamed last, so that it never points at mesh files of an
+    // older run.
+    return files.write(HostFilename(path), printer.Str()) && files.commit();
 }
 
 TiXmlElement* ZarvexSceneExporter::addElement(const char* name, TiXmlNode* parent) {
@@ -226,7 +246,8 @@ TiXmlElement* ZarvexSceneExporter::addVectorElement(const char* name, float x, f
 }
 
 TiXmlComment* ZarvexSceneExporter::addComment(const std::string& text, TiXmlNode* parent) {
-    auto* comment = new TiXmlComment(text.c_str());
+    // Object and material names are the user's: they must not end the comment or break the file.
+    auto* comment = new TiXmlComment(xmlCommentText(text).c_str());
     parent->LinkEndChild(comment);
     lastComment_ = comment;
     return comment;

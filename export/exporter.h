@@ -28,6 +28,8 @@
 #include "export/hierarchy.h"
 #include "export/mesh.h"
 #include "plugin/host/container.h"
+
+class FileReplacement;
 #include "plugin/host/filename.h"
 
 #include <cstdint>
@@ -130,8 +132,10 @@ public:
     // --- Mesh extraction (export/mesh.cpp).
     // Extracts `object`'s mesh into `gatherer` and writes it to the models directory under
     // `meshFile` (its suffix becomes "zvmesh"), printing the summary line. `helpers` null: every
-    // triangle uses "defaultLight" (light planes). 1 when written; 0 for no object, or when the
-    // mesh file could not be written (the message is printed and nothing is thrown).
+    // triangle uses "defaultLight" (light planes). Inside a run the file joins the run's files,
+    // which replace the old ones only when the whole run succeeds. 1 when written; 0 for no
+    // object, or when the mesh file could not be written: a console line names the object, the
+    // file and the system's reason, nothing is thrown, and a write failure fails the run.
     int32_t exportMesh(MeshGatherer& gatherer, HostDocument* doc, const HostFilename& modelsDir,
                        HostFilename meshFile, HostObject* object, float scale,
                        const std::vector<MaterialHelperRecord>* helpers);
@@ -321,6 +325,12 @@ protected:
     // named but not written again (scene/materials.cpp).
     std::vector<const HostObject*> materialsInProgress_;
 
+    // The files of the run under way (mesh files, then the scene file), replaced together at its
+    // end; null outside a run, when exportMesh writes each mesh file on its own.
+    FileReplacement* runFiles_ = nullptr;
+    // A file of the run could not be written: the run fails and replaces none of its files.
+    bool writeFailed_ = false;
+
     // Steps 9 and 10 of a run, open to tests of the writers that depend on them.
     void findRenderSettings();
     void findCamera();
@@ -337,7 +347,7 @@ private:
     void runMaterialsPass();
     void runIndexingPass();
     void runObjectsPass();
-    bool saveScene(const std::string& path);
+    bool saveScene(const std::string& path, FileReplacement& files);
 };
 
 // Elapsed-time texts of the console: 2375 ms as "2.375 s"; 65250 ms as "1 m, 5.250 s".

@@ -4,6 +4,7 @@
 #include "export/exporter.h"
 
 #include "objects/material_helper_ids.h"
+#include "plugin/file_write.h"
 #include "plugin/host/application.h"
 #include "plugin/host/document.h"
 #include "plugin/host/geometry.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 // --- Deduplication ---
 
@@ -571,14 +573,25 @@ int32_t ZarvexSceneExporter::exportMesh(MeshGatherer& gatherer, HostDocument* do
 
     meshFile.setSuffix("zvmesh");
     const HostFilename path = modelsDir + meshFile;
+    std::string bytes;
     try {
-        writeMeshFile(host().nativePath(path), gatherer.mesh);
+        bytes = encodeMeshFile(gatherer.mesh);
     } catch (const ZarvexMeshExcep& e) {
-        // One mesh that cannot be written is left out; the export goes on.
-        host().console(e.what());
+        // A mesh the file format cannot hold is left out; the export goes on.
+        host().console("Mesh of \"" + object->name() + "\" left out: " + e.what());
         return 0;
-    } catch (const std::exception& e) {
-        host().console(std::string("Mesh not written: ") + e.what());
+    } catch (const std::bad_alloc&) {
+        host().console("Mesh of \"" + object->name() + "\" not written: out of memory.");
+        writeFailed_ = true;
+        return 0;
+    }
+    std::string error;
+    const bool written =
+        runFiles_ != nullptr ? runFiles_->write(path, bytes) : replaceFile(path, bytes, &error);
+    if (!written) {
+        writeFailed_ = true;
+        host().console("Could not write the mesh file of \"" + object->name() +
+                       "\": " + (runFiles_ != nullptr ? runFiles_->error() : error));
         return 0;
     }
     const int32_t exportTime = host().timerMs() - start;

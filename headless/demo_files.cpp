@@ -3,6 +3,7 @@
 #include "headless/demo.h"
 
 #include "headless/host.h"
+#include "plugin/file_write.h"
 
 #include <png.h>
 
@@ -127,14 +128,18 @@ bool writeDemoFiles(HeadlessHost& host, const HostFilename& folder, std::string&
     for (const auto& image : images) {
         const std::string bytes = pngImage(image.paint);
         const HostFilename file = folder + image.name;
-        if (bytes.empty() || !host.writeFile(file, bytes)) {
-            error = "cannot write " + host.nativePath(file);
+        if (bytes.empty()) {
+            error = "cannot make the picture " + host.nativePath(file);
+            return false;
+        }
+        if (!replaceFile(host, file, bytes)) {
+            error = "cannot write " + host.nativePath(file) + ": " + host.fileError();
             return false;
         }
     }
     const HostFilename gold = folder + DemoFile::kGold;
-    if (!host.writeFile(gold, kGoldMaterial)) {
-        error = "cannot write " + host.nativePath(gold);
+    if (!replaceFile(host, gold, kGoldMaterial)) {
+        error = "cannot write " + host.nativePath(gold) + ": " + host.fileError();
         return false;
     }
     return true;

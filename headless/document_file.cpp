@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstring>
 #include <initializer_list>
+#include <set>
 #include <system_error>
 
 namespace headless {
@@ -390,17 +391,19 @@ private:
     // `own` names the child elements the caller reads itself.
     bool nodeData(const TiXmlElement& e, HostNode& node, std::initializer_list<const char*> own) {
         context_.remapLinksLater(node);
-        // The file's parameters replace a plug-in's first values, also when it has none.
-        node.data().clear();
+        bool hadData = false;
         for (const TiXmlElement* c = e.FirstChildElement(); c; c = c->NextSiblingElement()) {
             const std::string name = c->ValueStr();
             if (name == "data") {
-                HostContainer container;
+                if (hadData) {
+                    return failed("node " + numberText(node.uid()) + ": <data> is given twice");
+                }
+                hadData = true;
+                // The node keeps the first values it was made with; the file's values go on top.
                 std::string why;
-                if (!readContainer(*c, container, why)) {
+                if (!readContainerOnto(*c, node.data(), why)) {
                     return failed("node " + numberText(node.uid()) + ": " + why);
                 }
-                node.data() = container;
                 continue;
             }
             if (std::any_of(own.begin(), own.end(), [&](const char* o) { return name == o; })) {
@@ -602,15 +605,14 @@ bool DocumentLoadContext::readNodeWith(const TiXmlElement& e, HostNode& node,
         return false;
     }
     remapLinksLater(node);
-    // The file's parameters replace a plug-in's first values, also when it has none.
-    node.data().clear();
     if (const TiXmlElement* data = e.FirstChildElement("data")) {
         if (data->NextSiblingElement("data") != nullptr) {
             error = "node " + numberText(node.uid()) + ": <data> is given twice";
             return false;
         }
+        // The node keeps the first values it was made with; the file's values go on top.
         std::string why;
-        if (!readContainer(*data, node.data(), why)) {
+        if (!readContainerOnto(*data, node.data(), why)) {
             error = "node " + numberText(node.uid()) + ": " + why;
             return false;
         }
@@ -817,6 +819,16 @@ void writeContainer(const HostContainer& container, TiXmlElement& element) {
 }
 
 bool readContainer(const TiXmlElement& element, HostContainer& container, std::string& error) {
+    HostContainer read;
+    if (!readContainerOnto(element, read, error)) {
+        return false;
+    }
+    container = read;
+    return true;
+}
+
+bool readContainerOnto(const TiXmlElement& element, HostContainer& container, std::string& error) {
+    std::set<int32_t> given;
     for (const TiXmlElement* e = element.FirstChildElement(); e; e = e->NextSiblingElement()) {
         HostValueType type;
         int32_t id = 0;
@@ -828,7 +840,7 @@ bool readContainer(const TiXmlElement& element, HostContainer& container, std::s
             error = "a <" + e->ValueStr() + "> without a numeric id";
             return false;
         }
-        if (container.has(id)) {
+        if (!given.insert(id).second) {
             error = "the parameter " + std::to_string(id) + " is given twice";
             return false;
         }

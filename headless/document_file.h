@@ -110,8 +110,9 @@ const std::vector<DocumentSection>& documentSections();
 
 // The document as file text.
 std::string saveDocumentFile(HDocument& doc);
-// A new document from file text, its nodes created through `host` so that plug-in nodes get
-// their plug-in instances (their parameters are then the file's). Null with a reason when the
+// A new document from file text, its nodes created through `host` so that each starts with the
+// first values of a new node of its kind (plug-in nodes get their plug-in instances and their
+// initialisation), and the file's parameters are then set on top. Null with a reason when the
 // text is not a document file of this version or names a node type the host cannot create.
 std::unique_ptr<HDocument> loadDocumentFile(HeadlessHost& host, const std::string& text,
                                             std::string& error);
@@ -145,6 +146,9 @@ bool valueFromAttributes(const TiXmlElement& element, HostValueType type, HostVa
 // still in the file's IDs (the loader remaps every container link at the end).
 void writeContainer(const HostContainer& container, TiXmlElement& element);
 bool readContainer(const TiXmlElement& element, HostContainer& container, std::string& error);
+// The values of `element` set on top of what `container` holds (a new node's first values); the
+// values it does not name stay. False with a reason, `container` then partly set.
+bool readContainerOnto(const TiXmlElement& element, HostContainer& container, std::string& error);
 // A node element named `name` with what every node has: `type`, `uid`, `name`, `bits` (when any
 // is set) and <data> (when the container holds anything). Read back with
 // DocumentLoadContext::readNode.

@@ -493,12 +493,11 @@ DocumentSection viewSection() {
                 return false;
             }
             editor->setLocalMatrix(matrix);
-            HostContainer data;
+            // Its first values stay unless the file sets them.
             if (const TiXmlElement* d = c->FirstChildElement("data");
-                d != nullptr && !readContainer(*d, data, error)) {
+                d != nullptr && !readContainerOnto(*d, editor->data(), error)) {
                 return false;
             }
-            editor->data() = data;
             context.later([editor, &context](std::string&) {
                 context.remapLinks(editor->data());
                 return true;

@@ -9,11 +9,16 @@
 #include "plugin/host/host_ids.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <set>
 #include <sstream>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -398,15 +403,23 @@ bool HeadlessHost::fileExists(const HostFilename& file, bool directory) const {
     return directory ? fs::is_directory(native, ec) : fs::is_regular_file(native, ec);
 }
 
+bool HeadlessHost::fileAccessFailed(int error) {
+    fileError_ = std::generic_category().message(error);
+    return false;
+}
+
 bool HeadlessHost::createDirectory(const HostFilename& directory) {
     const std::string native = nativePath(directory);
     std::error_code ec;
     if (native.empty()) {
-        return false;
+        return fileAccessFailed(ENOENT);
     }
     // As on the host's file system, one level at a time: the parent must exist.
-    fs::create_directory(native, ec);
-    return fs::is_directory(native, ec);
+    std::error_code made;
+    if (fs::create_directory(native, made) || fs::is_directory(native, ec)) {
+        return true;
+    }
+    return fileAccessFailed(made ? made.value() : EEXIST);
 }
 
 bool HeadlessHost::readFile(const HostFilename& file, std::string& bytes) const {
@@ -428,12 +441,39 @@ bool HeadlessHost::readFile(const HostFilename& file, std::string& bytes) const 
 bool HeadlessHost::writeFile(const HostFilename& file, const std::string& bytes) {
     const std::string native = nativePath(file);
     if (native.empty()) {
-        return false;
+        return fileAccessFailed(ENOENT);
     }
-    std::ofstream out(native, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    out.close();
-    return bool(out);
+    std::size_t size = bytes.size();
+    int fault = 0;
+    if (writeFaultCountdown_ > 0 && --writeFaultCountdown_ == 0) {
+        fault = writeFaultError_;
+        size /= 2;
+    }
+    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return fileAccessFailed(errno);
+    }
+    int error = 0;
+    for (std::size_t done = 0; done < size && error == 0;) {
+        const ssize_t n = ::write(fd, bytes.data() + done, size - done);
+        if (n >= 0) {
+            done += std::size_t(n);
+        } else if (errno != EINTR) {
+            error = errno;
+        }
+    }
+    if (error == 0) {
+        error = fault;
+    }
+    // The bytes reach the disk before the file counts as written, so that a file renamed over
+    // another afterwards is never empty after a power cut.
+    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) {
+        error = errno;
+    }
+    if (::close(fd) != 0 && error == 0 && errno != EINTR) {
+        error = errno;
+    }
+    return error == 0 || fileAccessFailed(error);
 }
 
 std::vector<std::string> HeadlessHost::listDirectory(const HostFilename& directory) const {
@@ -495,12 +535,15 @@ bool HeadlessHost::renameFile(const HostFilename& from, const HostFilename& to) 
     const std::string source = nativePath(from);
     const std::string target = nativePath(to);
     std::error_code ec;
-    if (source.empty() || target.empty() || !fs::is_regular_file(source, ec)) {
-        return false;
+    if (source.empty() || target.empty()) {
+        return fileAccessFailed(ENOENT);
+    }
+    if (!fs::is_regular_file(source, ec)) {
+        return fileAccessFailed(ec ? ec.value() : fs::exists(source, ec) ? EISDIR : ENOENT);
     }
     // rename(2) replaces the target in one step.
     fs::rename(source, target, ec);
-    return !ec;
+    return !ec || fileAccessFailed(ec.value());
 }
 
 bool HeadlessHost::removeFile(const HostFilename& file) {
@@ -509,7 +552,7 @@ bool HeadlessHost::removeFile(const HostFilename& file) {
     if (native.empty() || !fs::is_regular_file(native, ec)) {
         return false;
     }
-    return fs::remove(native, ec);
+    return fs::remove(native, ec) || fileAccessFailed(ec ? ec.value() : ENOENT);
 }
 
 std::unique_ptr<HostDocument> HeadlessHost::createDocument() {

@@ -139,6 +139,14 @@ public:
     void waitForPrograms() { children_.waitAll(); }
     bool renameFile(const HostFilename& from, const HostFilename& to) override;
     bool removeFile(const HostFilename& file) override;
+    std::string fileError() const override { return fileError_; }
+    // Makes the `nth` file write from now on (1 for the next) fail as a full or broken disk
+    // does: half of its bytes reach the file, then the write fails with the system error
+    // `error` (an errno value such as ENOSPC). 0 switches the fault off.
+    void failWrite(int nth, int error) {
+        writeFaultCountdown_ = nth;
+        writeFaultError_ = error;
+    }
     void setCursor(int32_t cursor) override { cursors_.push_back(cursor); }
     void refresh(HostRefresh what) override { refreshes_.push_back(what); }
     const std::vector<int32_t>& cursors() const { return cursors_; }
@@ -198,6 +206,11 @@ private:
     std::ostream* consoleEcho_ = nullptr;
     std::vector<std::string> console_;
     std::string status_;
+    // Records the system's text for `error` (an errno value) as the reason of a failed access.
+    bool fileAccessFailed(int error);
+    std::string fileError_;
+    int writeFaultCountdown_ = 0;
+    int writeFaultError_ = 0;
     ResourceSet resources_;
     int resourceReleases_ = 0;
     std::map<int32_t, std::string> descriptionNames_;

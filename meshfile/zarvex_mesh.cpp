@@ -1,5 +1,6 @@
 #include "meshfile/zarvex_mesh.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -56,16 +57,67 @@ float floatFromBits(std::uint32_t bits) {
     return value;
 }
 
-class MeshFileWriter {
+// Bytes the file of `mesh` takes (strings counted at their stored length).
+std::size_t encodedSize(const ZarvexMesh& mesh) {
+    std::size_t size = 9 * 4; // magic, version, num_uv_mappings and six counts
+    for (const std::string& name : mesh.used_materials) {
+        size += 4 + std::min<std::size_t>(name.size(), kMaxMeshStringLength);
+    }
+    for (const auto& entry : mesh.uv_set_names) {
+        size += 8 + std::min<std::size_t>(entry.first.size(), kMaxMeshStringLength);
+    }
+    return size + (mesh.verts.size() + mesh.normals.size()) * kVec3Bytes +
+           mesh.uv_pairs.size() * kUVPairBytes + mesh.triangles.size() * kTriangleBytes;
+}
+
+// Where the encoder's bytes go: a file, through a large stream buffer.
+class FileSink {
 public:
-    explicit MeshFileWriter(const std::string& path)
-        : path_(path), buffer_(new char[kStreamBufferSize]) {
+    explicit FileSink(const std::string& path) : path_(path), buffer_(new char[kStreamBufferSize]) {
         out_.rdbuf()->pubsetbuf(buffer_.get(), kStreamBufferSize);
         out_.open(path, std::ios::binary | std::ios::out | std::ios::trunc);
         if (!out_.is_open()) {
             throw ZarvexMeshExcep("Failed to open file '" + path + "' for writing.");
         }
     }
+
+    void write(const char* bytes, std::size_t count) {
+        out_.write(bytes, static_cast<std::streamsize>(count));
+    }
+
+    // Flushes and closes; a failure anywhere on the way, also in buffered data that only
+    // reaches the disk now, is reported.
+    void finish() {
+        out_.flush();
+        if (!out_) {
+            throw ZarvexMeshExcep("Error while writing to '" + path_ + "'.");
+        }
+        out_.close();
+        if (!out_) {
+            throw ZarvexMeshExcep("Error while writing to '" + path_ + "'.");
+        }
+    }
+
+private:
+    const std::string& path_;
+    std::unique_ptr<char[]> buffer_;
+    std::ofstream out_;
+};
+
+// Where the encoder's bytes go: a string in memory.
+class StringSink {
+public:
+    explicit StringSink(std::string& bytes) : bytes_(bytes) {}
+    void write(const char* bytes, std::size_t count) { bytes_.append(bytes, count); }
+    void finish() {}
+
+private:
+    std::string& bytes_;
+};
+
+template <class Sink> class MeshEncoder {
+public:
+    explicit MeshEncoder(Sink& out) : out_(out) {}
 
     void writeU32(std::uint32_t value) {
         const unsigned char bytes[4] = {
@@ -86,7 +138,7 @@ public:
             throw ZarvexMeshExcep("String too long.");
         }
         writeU32(static_cast<std::uint32_t>(text.size()));
-        out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out_.write(text.data(), text.size());
     }
 
     void writeStrings(const std::vector<std::string>& strings) {
@@ -146,28 +198,25 @@ public:
         }
     }
 
-    // Flushes and closes; a failure anywhere on the way, also in buffered data that only
-    // reaches the disk now, is reported.
-    void finish() {
-        out_.flush();
-        if (!out_) {
-            throw ZarvexMeshExcep("Error while writing to '" + path_ + "'.");
-        }
-        out_.close();
-        if (!out_) {
-            throw ZarvexMeshExcep("Error while writing to '" + path_ + "'.");
-        }
+    void encode(const ZarvexMesh& mesh) {
+        writeU32(kMagic);
+        writeU32(kFormatVersion);
+        writeU32(mesh.num_uv_mappings);
+        writeStrings(mesh.used_materials);
+        writeUVSetNames(mesh.uv_set_names);
+        writeVec3s(mesh.verts);
+        writeVec3s(mesh.normals);
+        writeUVPairs(mesh.uv_pairs);
+        writeTriangles(mesh.triangles);
+        out_.finish();
     }
 
 private:
     template <typename T> void writePacked(const std::vector<T>& list) {
-        out_.write(reinterpret_cast<const char*>(list.data()),
-                   static_cast<std::streamsize>(list.size() * sizeof(T)));
+        out_.write(reinterpret_cast<const char*>(list.data()), list.size() * sizeof(T));
     }
 
-    const std::string& path_;
-    std::unique_ptr<char[]> buffer_;
-    std::ofstream out_;
+    Sink& out_;
 };
 
 class MeshFileReader {
@@ -324,17 +373,17 @@ void readMeshContents(MeshFileReader& reader, ZarvexMesh& mesh) {
 
 void writeMeshFile(const std::string& path, const ZarvexMesh& mesh) {
     checkMesh(mesh);
-    MeshFileWriter writer(path);
-    writer.writeU32(kMagic);
-    writer.writeU32(kFormatVersion);
-    writer.writeU32(mesh.num_uv_mappings);
-    writer.writeStrings(mesh.used_materials);
-    writer.writeUVSetNames(mesh.uv_set_names);
-    writer.writeVec3s(mesh.verts);
-    writer.writeVec3s(mesh.normals);
-    writer.writeUVPairs(mesh.uv_pairs);
-    writer.writeTriangles(mesh.triangles);
-    writer.finish();
+    FileSink file(path);
+    MeshEncoder<FileSink>(file).encode(mesh);
+}
+
+std::string encodeMeshFile(const ZarvexMesh& mesh) {
+    checkMesh(mesh);
+    std::string bytes;
+    bytes.reserve(encodedSize(mesh));
+    StringSink sink(bytes);
+    MeshEncoder<StringSink>(sink).encode(mesh);
+    return bytes;
 }
 
 void readMeshFile(const std::string& path, ZarvexMesh& mesh) {

@@ -80,6 +80,14 @@ constexpr std::uint32_t kMaxMeshStringLength = 1024;
 // After a throw that follows the open, a partly written file may be left behind.
 void writeMeshFile(const std::string& path, const ZarvexMesh& mesh);
 
+// The bytes of the mesh file of `mesh`, exactly as writeMeshFile writes them, for callers that
+// write the file themselves.
+//
+// Precondition: none; the mesh is checked first and never changed.
+// Throws ZarvexMeshExcep with the mesh checks' messages, "Vector too long." or
+// "String too long." as writeMeshFile does, and std::bad_alloc when memory runs out.
+std::string encodeMeshFile(const ZarvexMesh& mesh);
+
 // Reads the mesh file at `path` (native 8-bit path text) into `mesh`, replacing its contents.
 //
 // Every stored count is checked against the bytes left in the file before anything is

@@ -1,12 +1,59 @@
-// Replacing a user's file in one step.
+// Replacing a user's files so that a reader, a crash or a full disk never meets a part of one.
+//
+// Every file written for the user (scenes, mesh files, material files, settings, documents)
+// goes through here. Part of the host interface library, so that the plug-in and the headless
+// host replace files the same way; each goes through the file access of the host it is given.
 #pragma once
 
 #include "plugin/host/filename.h"
 
 #include <string>
+#include <vector>
 
-// Replaces `file` with exactly `bytes` so that a reader, a crash or a full disk never meets a part
-// of it: the bytes go to `file` + ".tmp" beside it, which is then renamed over `file`.
-// Returns true when `file` holds `bytes`. On false the previous `file` (if any) is untouched and
-// the temporary file is removed. Needs the host; never throws.
-bool replaceFile(const HostFilename& file, const std::string& bytes);
+class HostApplication;
+
+// Files replaced together. Each file's bytes go to the file + ".tmp" beside it; only when all of
+// them are written does commit() rename them over their targets, in the order written. A
+// replacement that fails, or is dropped without commit(), removes its temporary files and leaves
+// every target as it was. Never throws except std::bad_alloc.
+class FileReplacement {
+public:
+    // `files` must outlive the replacement.
+    explicit FileReplacement(HostApplication& files) : files_(files) {}
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // Writes `bytes` beside `file`. False when that failed; error() then says why. A file given
+    // twice is replaced by its last bytes.
+    bool write(const HostFilename& file, const std::string& bytes);
+    // Renames every written file over its target. False when a write had failed (nothing is
+    // renamed then) or a rename failed (the files before it are replaced, the rest are not);
+    // error() says why. Afterwards the replacement holds no files.
+    bool commit();
+    // Drops every written file; the targets stay as they were.
+    void discard();
+    // Whether a write failed since the last commit() or discard().
+    bool failed() const { return failed_; }
+    // The most recent failure: the file's path text, ": " and the system's reason; empty when
+    // none failed yet.
+    const std::string& error() const { return error_; }
+
+private:
+    bool fail(const HostFilename& file);
+
+    HostApplication& files_;
+    std::vector<HostFilename> written_;
+    bool failed_ = false;
+    std::string error_;
+};
+
+// Replaces `file` with exactly `bytes` through the file access of `files`, as a replacement of
+// one file. Returns true when `file` holds `bytes`. On false the previous `file` (if any) is
+// untouched, the temporary file is removed and, when `error` is given, *error is set to the
+// path and the system's reason. Never throws except std::bad_alloc.
+bool replaceFile(HostApplication& files, const HostFilename& file, const std::string& bytes,
+                 std::string* error = nullptr);
+
+// The same through the plug-in's host. Needs the host.
+bool replaceFile(const HostFilename& file, const std::string& bytes, std::string* error = nullptr);

@@ -61,6 +61,7 @@ private:
     std::size_t skipWhiteSpace(std::size_t p) const;
     std::size_t readName(std::size_t p) const;
     std::size_t readEntity(std::size_t p, std::string* value) const;
+    void appendCharacter(unsigned long ucs, std::string& value) const;
     std::size_t readChar(std::size_t p, std::string* value) const;
     std::size_t readText(std::size_t p, bool trimWhiteSpace, const char* endTag,
                          std::string* value) const;
@@ -187,7 +188,7 @@ std::size_t TinyXmlShadow::readEntity(std::size_t p, std::string* value) const {
             mult *= hex ? 16 : 10;
         }
         if (value != nullptr) {
-            value->push_back(static_cast<char>(ucs));
+            appendCharacter(ucs, *value);
         }
         return semicolon + 1;
     }
@@ -201,10 +202,29 @@ std::size_t TinyXmlShadow::readEntity(std::size_t p, std::string* value) const {
             return p + std::strlen(entity.first);
         }
     }
-    if (value != nullptr) {
-        value->push_back('&');
-    }
+    // An unrecognised entity: TinyXML steps over the '&' and adds nothing to the value.
     return p + 1;
+}
+
+void TinyXmlShadow::appendCharacter(unsigned long ucs, std::string& value) const {
+    // As TinyXML: one byte outside UTF-8, else the code point's UTF-8 bytes, and nothing for a
+    // code point that UTF-8 sequences of four bytes cannot hold.
+    if (encoding_ != Encoding::Utf8 || ucs < 0x80) {
+        value.push_back(static_cast<char>(ucs));
+        return;
+    }
+    const int length = ucs < 0x800 ? 2 : ucs < 0x10000 ? 3 : ucs < 0x200000 ? 4 : 0;
+    if (length == 0) {
+        return;
+    }
+    static const unsigned long kFirstByteMark[5] = {0x00, 0x00, 0xC0, 0xE0, 0xF0};
+    char bytes[4];
+    for (int i = length - 1; i > 0; --i) {
+        bytes[i] = static_cast<char>((ucs | 0x80) & 0xBF);
+        ucs >>= 6;
+    }
+    bytes[0] = static_cast<char>(ucs | kFirstByteMark[length]);
+    value.append(bytes, static_cast<std::size_t>(length));
 }
 
 std::size_t TinyXmlShadow::readChar(std::size_t p, std::string* value) const {

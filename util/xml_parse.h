@@ -25,9 +25,9 @@ constexpr int kMaxXmlAttributesPerElement = 256;
 
 // Deepest element nesting that TinyXML's recursive parser reaches on `text`, found by a scan
 // that follows TinyXML's own rules (declarations and processing instructions ending at the first
-// '>', UTF-8 sequences, character references, quoted attribute values) without recursing, so it
-// is safe on any text. Where TinyXML would stop with an error the count stops too. Does not
-// throw except std::bad_alloc.
+// '>', UTF-8 sequences, entities and character references, quoted attribute values) without
+// recursing, so it is safe on any text. Where TinyXML would stop with an error the count stops too.
+// Does not throw except std::bad_alloc.
 int xmlNestingDepth(const std::string& text);
 
 // Parses `text` into `document`, replacing what it held.

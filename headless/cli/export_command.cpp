@@ -55,42 +55,6 @@ std::string absolute(const std::string& path) {
     return ec ? path : p.lexically_normal().string();
 }
 
-// The files the demo wrote into its folder, as native paths.
-std::vector<std::string> demoFiles(const fs::path& folder) {
-    std::vector<std::string> files;
-    for (const char* relative : {DemoFile::kBrick, DemoFile::kBrickBump, DemoFile::kMarble,
-                                 DemoFile::kObstacleMap, DemoFile::kGold}) {
-        std::string native = relative;
-        std::replace(native.begin(), native.end(), '\\', '/');
-        files.push_back((folder / native).string());
-    }
-    return files;
-}
-
-// The files of one export: the scene, the mesh folder beside it and `more`.
-void listWritten(const std::string& scene, const std::vector<std::string>& more) {
-    const fs::path scenePath = fs::path(scene).replace_extension(".zvs");
-    const fs::path models = scenePath.parent_path() / ("models." + scenePath.stem().string());
-    std::cout << "Wrote:\n  " << scenePath.string() << '\n';
-    std::error_code ec;
-    if (fs::is_directory(models, ec)) {
-        std::vector<std::string> files;
-        for (const auto& entry : fs::directory_iterator(models, ec)) {
-            files.push_back(entry.path().string());
-        }
-        // demo-2 before demo-10: the names differ only in their numbers.
-        std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
-            return a.size() != b.size() ? a.size() < b.size() : a < b;
-        });
-        for (const std::string& f : files) {
-            std::cout << "  " << f << '\n';
-        }
-    }
-    for (const std::string& f : more) {
-        std::cout << "  " << f << '\n';
-    }
-}
-
 // What a user does in the export dialog, from the options.
 std::function<void(ScriptedDialog&)> dialogDriver(const ExportOptions& o, bool animation, int first,
                                                   int last, UiScript& ui, std::string& failure) {
@@ -146,6 +110,16 @@ int runExport(const Common& common, const ExportOptions& o) {
         printError("--frames takes FIRST:LAST, whole numbers such as 0:2 with FIRST <= LAST");
         return 2;
     }
+    if (!o.run && (o.wait || !o.image.empty())) {
+        printError(std::string(o.wait ? "--wait" : "--image") +
+                   " needs --run: only a started renderer waits or saves an image");
+        return 1;
+    }
+    std::string why;
+    if (!o.renderer.empty() && !rendererDirectoryExists(o.renderer, why)) {
+        printError(why);
+        return 1;
+    }
     const std::string scene = absolute(o.paths.back());
     // As a user makes a new folder in the file chooser.
     std::error_code ec;
@@ -180,7 +154,10 @@ int runExport(const Common& common, const ExportOptions& o) {
     script.driver = dialogDriver(o, animation, first, last, ui, failure);
     ui.dialog(std::move(script));
 
+    const fs::path models = modelsFolder(scene);
+    const FolderSnapshot before(models);
     const std::size_t consoleStart = host.consoleLines().size();
+    const std::size_t scriptsBefore = host.scriptRuns().size();
     if (!host.runCommand(kExportAndRunCommand)) {
         printError("the plug-in has no \"Export and Run\" command");
         return 1;
@@ -203,8 +180,23 @@ int runExport(const Common& common, const ExportOptions& o) {
                    std::to_string(expected) + " frames were written");
         return 1;
     }
-    listWritten(scene,
-                o.demo ? demoFiles(fs::path(scene).parent_path()) : std::vector<std::string>());
+    std::vector<std::string> written{fs::path(scene).replace_extension(".zvs").string()};
+    for (const std::string& mesh : before.changedFiles()) {
+        written.push_back(mesh);
+    }
+    if (o.demo) {
+        for (const std::string& file : demoFilePaths(fs::path(scene).parent_path())) {
+            written.push_back(file);
+        }
+    }
+    printWritten(written);
+    if (o.run) {
+        std::string reason;
+        if (!rendererStarted(host, scriptsBefore, reason)) {
+            printError("the renderer was not started: " + reason);
+            return 1;
+        }
+    }
     if (o.wait) {
         host.waitForPrograms();
     }

@@ -56,22 +56,55 @@ int runQuickRender(const Common& common, const QuickRenderOptions& o) {
                           : "quick-render takes a document file (or --demo)");
         return 2;
     }
+    std::error_code ec;
+    std::string why;
+    if (!o.renderer.empty() && !rendererDirectoryExists(o.renderer, why)) {
+        printError(why);
+        return 1;
+    }
+    // The plug-in renders into its presets/quickrender folder; the demo lives there, so that the
+    // scene finds the textures and the material the demo refers to.
+    const fs::path folder = fs::absolute(fs::path(common.pluginDirectory), ec).lexically_normal() /
+                            "presets" / "quickrender";
+    const std::string scene = (folder / "quickrender.zvs").string();
+    if (o.demo) {
+        fs::create_directories(folder, ec);
+        if (ec) {
+            printError("cannot make the folder " + folder.string() + ": " + ec.message());
+            return 1;
+        }
+    }
     Session session;
     if (!session.start(common.pluginDirectory) ||
-        !(o.demo ? session.openDemo() : session.openDocument(o.document.front()))) {
+        !(o.demo ? session.openDemo(folder.string()) : session.openDocument(o.document.front()))) {
         return 1;
     }
     HeadlessHost& host = session.host();
     if (!o.renderer.empty()) {
-        std::error_code ec;
         if (!chooseRenderer(host, fs::absolute(o.renderer, ec).lexically_normal().string())) {
             return 1;
         }
     }
+    const FolderSnapshot before(modelsFolder(scene));
     const std::size_t consoleStart = host.consoleLines().size();
+    const std::size_t scriptsBefore = host.scriptRuns().size();
     const bool ran = host.runCommand(kQuickRenderCommand);
     if (!ran || countConsoleLines(host, consoleStart, "Saved scene to: ") != 1) {
         printError("the quick render failed");
+        return 1;
+    }
+    std::vector<std::string> written{scene};
+    for (const std::string& mesh : before.changedFiles()) {
+        written.push_back(mesh);
+    }
+    if (o.demo) {
+        for (const std::string& file : demoFilePaths(folder)) {
+            written.push_back(file);
+        }
+    }
+    printWritten(written);
+    if (!rendererStarted(host, scriptsBefore, why)) {
+        printError("the renderer was not started: " + why);
         return 1;
     }
     if (o.wait) {

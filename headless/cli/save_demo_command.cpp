@@ -2,14 +2,33 @@
 #include "headless/cli/cli.h"
 #include "headless/cli/session.h"
 #include "headless/document_file.h"
+#include "plugin/file_write.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 namespace headless::cli {
 
 namespace {
+
+// Whether a new file can be made in `folder`: made and removed again, as the system sees it.
+bool folderTakesFiles(const std::filesystem::path& folder, std::string& why) {
+    std::string probe = (folder / ".tolvane-probe-XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
 
 int runSaveDemo(const Common& common, const std::string& path) {
     Session session;
@@ -22,15 +41,26 @@ int runSaveDemo(const Common& common, const std::string& path) {
         printError("cannot make the folder " + folder.string() + ": " + ec.message());
         return 1;
     }
+    // Nothing is written unless everything can be: the folder must take new files, and the
+    // document's name must not be a folder.
+    std::string why;
+    if (!folderTakesFiles(folder, why)) {
+        printError("cannot write into " + folder.string() + ": " + why);
+        return 1;
+    }
+    if (std::filesystem::is_directory(path, ec)) {
+        printError("cannot write the document " + path + ": it is a directory");
+        return 1;
+    }
     if (!session.start(common.pluginDirectory) || !session.openDemo(folder.string())) {
         return 1;
     }
     const std::string text = saveDocumentFile(session.host().document());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-        printError("cannot write " + path);
+    // Through the host's file access, replaced in one step: an existing document is never left
+    // half written.
+    const std::string native = std::filesystem::absolute(path).lexically_normal().string();
+    if (!replaceFile(session.host(), HostFilename(session.windowsPath(native)), text)) {
+        printError("cannot write " + path + ": " + session.host().fileError());
         return 1;
     }
     std::cout << "Wrote the demo document to " << path << ", and the files it refers to to "

@@ -3,10 +3,13 @@
 #include "headless/demo.h"
 #include "headless/document_file.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+
+#include <sys/stat.h>
 
 namespace headless::cli {
 
@@ -83,6 +86,93 @@ int countConsoleLines(const HeadlessHost& host, std::size_t from, const std::str
 void printError(const std::string& message) {
     std::cout.flush();
     std::cerr << "tolvane-host: " << message << '\n';
+}
+
+std::filesystem::path modelsFolder(const std::string& scene) {
+    const std::filesystem::path path(scene);
+    return path.parent_path() / ("models." + path.stem().string());
+}
+
+FolderSnapshot::FolderSnapshot(std::filesystem::path folder)
+    : folder_(std::move(folder)), before_(scan(folder_)) {}
+
+std::map<std::string, FolderSnapshot::Stamp>
+FolderSnapshot::scan(const std::filesystem::path& folder) {
+    std::map<std::string, Stamp> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        struct stat info {};
+        if (::stat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+            continue;
+        }
+        Stamp stamp;
+        stamp.time = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+        stamp.size = uint64_t(info.st_size);
+        stamp.inode = uint64_t(info.st_ino);
+        files[entry.path().string()] = stamp;
+    }
+    return files;
+}
+
+std::vector<std::string> FolderSnapshot::changedFiles() const {
+    std::vector<std::string> changed;
+    for (const auto& [path, stamp] : scan(folder_)) {
+        const auto old = before_.find(path);
+        if (old == before_.end() || !(old->second == stamp)) {
+            changed.push_back(path);
+        }
+    }
+    // demo-2 before demo-10: the names differ only in their numbers.
+    std::sort(changed.begin(), changed.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    return changed;
+}
+
+std::vector<std::string> demoFilePaths(const std::filesystem::path& folder) {
+    std::vector<std::string> files;
+    for (const char* relative : {DemoFile::kBrick, DemoFile::kBrickBump, DemoFile::kMarble,
+                                 DemoFile::kObstacleMap, DemoFile::kGold}) {
+        std::string native = relative;
+        std::replace(native.begin(), native.end(), '\\', '/');
+        files.push_back((folder / native).string());
+    }
+    return files;
+}
+
+void printWritten(const std::vector<std::string>& files) {
+    std::cout << "Wrote:\n";
+    for (const std::string& f : files) {
+        std::cout << "  " << f << '\n';
+    }
+}
+
+bool rendererDirectoryExists(const std::string& directory, std::string& why) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(directory, ec)) {
+        return true;
+    }
+    why = "the renderer directory " + directory +
+          (std::filesystem::exists(directory, ec) ? " is not a directory" : " does not exist");
+    return false;
+}
+
+bool rendererStarted(const HeadlessHost& host, std::size_t scriptsBefore, std::string& why) {
+    const std::vector<ScriptRun>& runs = host.scriptRuns();
+    bool any = false;
+    for (std::size_t i = scriptsBefore; i < runs.size(); ++i) {
+        for (const ProgramStart& start : runs[i].starts) {
+            if (!start.started) {
+                why = start.program + ": " + start.error;
+                return false;
+            }
+            any = true;
+        }
+    }
+    if (!any) {
+        why = "no renderer program was started (the console says why)";
+    }
+    return any;
 }
 
 } // namespace headless::cli

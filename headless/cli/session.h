@@ -5,7 +5,11 @@
 #include "headless/host.h"
 #include "headless/plugin_session.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace headless::cli {
 
@@ -46,5 +50,43 @@ int countConsoleLines(const HeadlessHost& host, std::size_t from, const std::str
 
 // Prints "tolvane-host: " and the message to standard error.
 void printError(const std::string& message);
+
+// The folder of a scene's mesh files: "models." + the scene's base name, beside it (native).
+std::filesystem::path modelsFolder(const std::string& scene);
+
+// The regular files of a folder as they are now, to tell afterwards which files were written
+// since: new ones, and ones whose time, size or file changed.
+class FolderSnapshot {
+public:
+    explicit FolderSnapshot(std::filesystem::path folder);
+    // Native paths, sorted so that "a-2" comes before "a-10".
+    std::vector<std::string> changedFiles() const;
+
+private:
+    struct Stamp {
+        int64_t time = 0;
+        uint64_t size = 0;
+        uint64_t inode = 0;
+        bool operator==(const Stamp& o) const {
+            return time == o.time && size == o.size && inode == o.inode;
+        }
+    };
+    static std::map<std::string, Stamp> scan(const std::filesystem::path& folder);
+    std::filesystem::path folder_;
+    std::map<std::string, Stamp> before_;
+};
+
+// The files the demo writes into its folder (writeDemoFiles), as native paths.
+std::vector<std::string> demoFilePaths(const std::filesystem::path& folder);
+
+// Prints "Wrote:" and one file a line.
+void printWritten(const std::vector<std::string>& files);
+
+// False with a reason unless `directory` (native) is a directory.
+bool rendererDirectoryExists(const std::string& directory, std::string& why);
+
+// Whether the scripts the host ran since the first `scriptsBefore` started a program, and every
+// program they started did start; false with the reason otherwise.
+bool rendererStarted(const HeadlessHost& host, std::size_t scriptsBefore, std::string& why);
 
 } // namespace headless::cli

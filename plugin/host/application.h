@@ -153,6 +153,9 @@ public:
     virtual bool renameFile(const HostFilename& from, const HostFilename& to) = 0;
     // Deletes a file (not a directory); false when it did not exist or could not be deleted.
     virtual bool removeFile(const HostFilename& file) = 0;
+    // The system's text for why the most recent file access that failed (create directory,
+    // write, rename, remove) did fail, such as "No space left on device"; empty before any failed.
+    virtual std::string fileError() const = 0;
     // Sets the mouse pointer (HostCursor), for example to busy while a command works.
     virtual void setCursor(int32_t cursor) = 0;
     virtual void refresh(HostRefresh what) = 0;

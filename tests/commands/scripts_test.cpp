@@ -241,7 +241,7 @@ TEST_F(ScriptsTest, ARefusedOrUnwrittenScriptRunsNothing) {
     launch.sceneFile = HostFilename("C:\\a.zvs");
     EXPECT_FALSE(runRenderer(launch));
     EXPECT_TRUE(consoleHas("The renderer was not started: could not write "
-                           "C:\\plugin\\presets\\zarvex_run.cmd"));
+                           "C:\\plugin\\presets\\zarvex_run.cmd: Is a directory"));
     EXPECT_TRUE(host.executions().empty());
 }
 

@@ -4,7 +4,10 @@
 #include "plugin/host/host_ids.h"
 #include "plugin/registration.h"
 
+#include <cerrno>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 namespace testing_export {
 namespace {
@@ -106,10 +109,78 @@ TEST_F(Driver, UnwritableSceneFileIsReportedAndReturnsZero) {
     std::ofstream(root / "out" / "blocked") << "x";
     EXPECT_EQ(exportTo("D:\\out\\blocked\\room.zvs"), 0);
     EXPECT_TRUE(consoleStartingWith("Saved scene to: ").empty());
-    EXPECT_EQ(
-        consoleStartingWith("Could not write the scene file: "),
-        std::vector<std::string>{"Could not write the scene file: D:\\out\\blocked\\room.zvs"});
+    EXPECT_EQ(consoleStartingWith("Could not write the scene file: "),
+              std::vector<std::string>{
+                  "Could not write the scene file: D:\\out\\blocked\\room.zvs: Not a directory"});
     EXPECT_EQ(host.consoleLines().back(), kDecorationLine);
+}
+
+// Every file below `folder` with its bytes, by path relative to it.
+std::map<std::string, std::string> filesBelow(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            files[fs::relative(entry.path(), folder).string()] = bytes.str();
+        }
+    }
+    return files;
+}
+
+TEST_F(Driver, AWriteThatFailsFailsTheRunAndKeepsThePreviousFiles) {
+    headless::HObject* cube = addCube("Cube");
+    headless::HObject* box = addCube("Box");
+    ASSERT_EQ(exportTo(), 1);
+    const std::map<std::string, std::string> previous = filesBelow(root / "out");
+    ASSERT_EQ(previous.size(), 3u);
+    // With normals every file of the next run differs from the previous one.
+    addTag(cube, HostType::kPhongTag);
+    addTag(box, HostType::kPhongTag);
+    // A run writes the meshes in walk order, then the scene; each write fails in turn.
+    const std::string lines[] = {
+        "Could not write the mesh file of \"Cube\": D:\\out\\models.room\\room-1.zvmesh: No "
+        "space left on device",
+        "Could not write the mesh file of \"Box\": D:\\out\\models.room\\room-2.zvmesh: No "
+        "space left on device",
+        "Could not write the scene file: D:\\out\\room.zvs: No space left on device"};
+    for (int failing = 1; failing <= 3; ++failing) {
+        host.clearConsole();
+        host.failWrite(failing, ENOSPC);
+        EXPECT_EQ(exportTo(), 0) << failing;
+        EXPECT_EQ(filesBelow(root / "out"), previous) << failing;
+        EXPECT_TRUE(consoleHas(lines[failing - 1])) << failing;
+        EXPECT_TRUE(consoleStartingWith("Saved scene to: ").empty()) << failing;
+        EXPECT_EQ(host.consoleLines().back(), kDecorationLine);
+    }
+    // A failed mesh write lets the run go on, so that every object that fails is named.
+    host.clearConsole();
+    host.failWrite(1, ENOSPC);
+    EXPECT_EQ(exportTo(), 0);
+    EXPECT_EQ(consoleStartingWith("--Exported mesh: ").size(), 1u);
+    EXPECT_EQ(consoleStartingWith("Export failed: "),
+              std::vector<std::string>{"Export failed: files of the scene could not be written; "
+                                       "D:\\out\\room.zvs and its mesh files were left as they "
+                                       "were."});
+    // The next run that can write replaces them all.
+    ASSERT_EQ(exportTo(), 1);
+    const std::map<std::string, std::string> next = filesBelow(root / "out");
+    ASSERT_EQ(next.size(), 3u);
+    for (const auto& [file, bytes] : next) {
+        EXPECT_NE(bytes, previous.at(file)) << file;
+    }
+}
+
+TEST_F(Driver, AMeshFolderThatCannotBeMadeFailsTheRun) {
+    addCube("Cube");
+    fs::create_directories(root / "out");
+    std::ofstream(root / "out" / "models.room") << "a file where the mesh folder goes";
+    std::ofstream(root / "out" / "room.zvs") << "<scene>previous</scene>";
+    EXPECT_EQ(exportTo(), 0);
+    EXPECT_TRUE(consoleHas("Could not write the mesh file of \"Cube\": "
+                           "D:\\out\\models.room\\room-1.zvmesh: Not a directory"));
+    EXPECT_EQ(sceneText(), "<scene>previous</scene>");
 }
 
 TEST(TimeTexts, SecondsAndMinutes) {

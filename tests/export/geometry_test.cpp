@@ -5,6 +5,7 @@
 #include "plugin/host/geometry.h"
 #include "plugin/host/host_ids.h"
 #include "plugin/plugin_ids.h"
+#include "util/xml_comment.h"
 
 namespace testing_export {
 namespace {
@@ -183,6 +184,49 @@ TEST_F(Geometry, SphereUsesTheHelperOfItsTexture) {
     ASSERT_EQ(elements("sphere").size(), 1u);
     EXPECT_EQ(childText(elements("sphere")[0], "material_name"), "Red helper");
     EXPECT_EQ(childText(elements("sphere")[0], "radius"), "100.000000");
+}
+
+// Names are the user's: hyphens, markup and non-ASCII text must neither end a comment early nor
+// leave "--" inside one, which no conforming XML reader accepts.
+TEST_F(Geometry, UserNamesInCommentsKeepTheSceneWellFormed) {
+    const std::vector<std::string> names = {"part--2 -",
+                                            "-",
+                                            "--->",
+                                            "a<b & c>d",
+                                            "]]>",
+                                            "<!-- x -->",
+                                            "caf\xC3\xA9 \xE5\xAE\xB6--\xE2\x80\x94-",
+                                            "tab\tbell\x07"};
+    for (const std::string& name : names) {
+        addCube(name);
+    }
+    add(HostType::kSphere, "ball--");
+    HostMaterial* material = addMaterial("mat--<&>-");
+    addHelper("helper--]]>-", material);
+    ASSERT_EQ(exportTo(), 1);
+    const std::string text = sceneText();
+    // Every comment body, as a strict reader sees it.
+    std::size_t comments = 0;
+    for (std::size_t at = text.find("<!--"); at != std::string::npos;
+         at = text.find("<!--", at + 4)) {
+        const std::size_t close = text.find("-->", at + 4);
+        ASSERT_NE(close, std::string::npos) << text.substr(at);
+        const std::string body = text.substr(at + 4, close - at - 4);
+        EXPECT_EQ(body.find("--"), std::string::npos) << body;
+        EXPECT_TRUE(body.empty() || body.back() != '-') << body;
+        ++comments;
+    }
+    EXPECT_GE(comments, names.size() + 1);
+    // The whole scene parses back, every object written after its own comment.
+    const std::vector<const TiXmlElement*> meshes = elements("mesh");
+    ASSERT_EQ(meshes.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_NE(meshes[i]->FirstChild()->ToComment(), nullptr);
+        EXPECT_EQ(meshes[i]->FirstChild()->ValueStr(), xmlCommentText(names[i]));
+    }
+    ASSERT_EQ(elements("sphere").size(), 1u);
+    EXPECT_EQ(elements("sphere")[0]->FirstChild()->ValueStr(), "ball- - ");
+    EXPECT_EQ(elements("model").size(), names.size());
 }
 
 } // namespace

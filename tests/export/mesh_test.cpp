@@ -380,7 +380,7 @@ TEST_F(Mesh, OneMeshThatCannotBeWrittenIsLeftOutAndTheExportGoesOn) {
     addHelper(std::string(1100, 'h'), m);
     addCube("Good");
     ASSERT_EQ(exportTo(), 1);
-    EXPECT_TRUE(consoleHas("String too long."));
+    EXPECT_TRUE(consoleHas("Mesh of \"Bad\" left out: String too long."));
     ASSERT_EQ(elements("mesh").size(), 1u);
     EXPECT_EQ(elements("mesh")[0]->FirstChild()->ValueStr(), "Good");
     EXPECT_EQ(elements("model").size(), 1u);

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,8 +66,11 @@ protected:
     // Runs tolvane-host with the plug-in copy; its exit status, with standard output and error
     // in `output`.
     int host(const std::string& arguments, std::string& output) {
-        const std::string command = std::string(TOLVANE_HOST_PROGRAM) + " --plugin " + root +
-                                    "/plugin " + arguments + " 2>&1";
+        return program("--plugin " + root + "/plugin " + arguments, output);
+    }
+    // Runs tolvane-host with exactly these arguments.
+    static int program(const std::string& arguments, std::string& output) {
+        const std::string command = std::string(TOLVANE_HOST_PROGRAM) + " " + arguments + " 2>&1";
         FILE* pipe = ::popen(command.c_str(), "r");
         output.clear();
         char buffer[4096];
@@ -188,6 +192,28 @@ TEST_F(CliTest, AFailedExportStartsNoRendererAndFails) {
     EXPECT_FALSE(fs::exists(root + "/renderer/zarvex.exe.args"));
 }
 
+TEST_F(CliTest, AFileThatCannotBeWrittenFailsTheExportAndKeepsThePreviousScene) {
+    std::string out;
+    ASSERT_EQ(host("save-demo " + root + "/demo.tvd", out), 0) << out;
+    ASSERT_EQ(host("export " + root + "/demo.tvd " + root + "/out/a.zvs", out), 0) << out;
+    const std::string previous = read(root + "/out/a.zvs");
+    // The mesh folder's name is taken by a file now.
+    fs::remove_all(root + "/out/models.a");
+    write(root + "/out/models.a", "not a folder");
+    EXPECT_EQ(host("export " + root + "/demo.tvd " + root + "/out/a.zvs", out), 1) << out;
+    EXPECT_NE(out.find("Could not write the mesh file of \""), std::string::npos) << out;
+    EXPECT_NE(out.find(": Not a directory"), std::string::npos) << out;
+    EXPECT_NE(out.find("tolvane-host: the export failed: 0 of 1 frames were written"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(read(root + "/out/a.zvs"), previous);
+    EXPECT_FALSE(fs::exists(root + "/out/a.zvs.tmp"));
+    // A document is replaced whole or not at all.
+    fs::create_directories(root + "/taken.tvd");
+    EXPECT_EQ(host("save-demo " + root + "/taken.tvd", out), 1) << out;
+    EXPECT_TRUE(fs::is_directory(root + "/taken.tvd"));
+}
+
 TEST_F(CliTest, QuickRenderOfTheDemo) {
     std::string out;
     ASSERT_EQ(host("quick-render --demo --renderer " + root + "/renderer --wait", out), 0) << out;
@@ -263,6 +289,116 @@ TEST_F(CliTest, UsageAndHelp) {
     EXPECT_NE(host("export --demo a.zvs --console", out), 0);
     EXPECT_EQ(host("export " + root + "/missing.tvd " + root + "/a.zvs", out), 1);
     EXPECT_NE(out.find("cannot read the document file"), std::string::npos);
+}
+
+// Each usage error exits 2 and each failure 1, with a message that names the problem.
+TEST_F(CliTest, ExitStatusAndMessageOfEveryKindOfMistake) {
+    write(root + "/empty-renderer/readme.txt", "no programs here");
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string message;
+    };
+    const std::string scene = root + "/out/a.zvs";
+    const std::vector<Case> cases = {
+        {"bogus", 2, "tolvane-host: unknown command 'bogus'"},
+        {"", 2, "tolvane-host: a command is required"},
+        {"export", 2, "tolvane-host: "},
+        {"export --demo " + scene + " --bogus", 2, "tolvane-host: "},
+        {"export --demo " + scene + " --master 0 --run", 2, "tolvane-host: "},
+        {"export --demo " + scene + " --wait", 1, "tolvane-host: --wait needs --run"},
+        {"export --demo " + scene + " --image " + root + "/a.png", 1,
+         "tolvane-host: --image needs --run"},
+        {"export --demo " + scene + " --run --renderer " + root + "/nowhere", 1,
+         "tolvane-host: the renderer directory " + root + "/nowhere does not exist"},
+        {"export --demo " + scene + " --run --renderer " + root + "/empty-renderer", 1,
+         "tolvane-host: the renderer was not started: "},
+        {"quick-render --demo --renderer " + root + "/nowhere", 1,
+         "tolvane-host: the renderer directory " + root + "/nowhere does not exist"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(host(c.arguments, out), c.status) << c.arguments << "\n" << out;
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.arguments << "\n" << out;
+    }
+    std::string out;
+    EXPECT_EQ(program("--version", out), 0) << out;
+    EXPECT_EQ(out.rfind("tolvane-host ", 0), 0u) << out;
+    EXPECT_EQ(host("export --help", out), 0);
+    EXPECT_NE(out.find("export (DOCUMENT | --demo) SCENE.zvs"), std::string::npos) << out;
+    // --plugin after the command names the same folder.
+    EXPECT_EQ(program("start --plugin " + root + "/plugin", out), 0) << out;
+    EXPECT_EQ(program("start --plugin " + root + "/nowhere", out), 1) << out;
+}
+
+// "Wrote:" lists what this run wrote: no stale mesh lying in the folder, no mesh after
+// --no-geometry.
+TEST_F(CliTest, TheSummaryListsTheFilesThisRunWrote) {
+    std::string out;
+    const std::string scene = root + "/out/room.zvs";
+    write(root + "/out/models.room/stale.zvmesh", "from an older export");
+    ASSERT_EQ(host("export --demo " + scene, out), 0) << out;
+    const std::size_t wrote = out.find("Wrote:\n");
+    ASSERT_NE(wrote, std::string::npos) << out;
+    const std::string summary = out.substr(wrote);
+    EXPECT_EQ(summary.find("stale.zvmesh"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("  " + root + "/out/models.room/room-"), std::string::npos) << summary;
+    // Every mesh listed was written; every mesh the scene names is listed.
+    for (const std::string& line : lines(summary)) {
+        if (line.find(".zvmesh") != std::string::npos) {
+            EXPECT_TRUE(fs::exists(line.substr(2))) << line;
+        }
+    }
+    const int meshes = count(out, "--Exported mesh: ");
+    EXPECT_GT(meshes, 0);
+    int listed = 0;
+    for (const std::string& line : lines(summary)) {
+        listed += line.find(".zvmesh") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(listed, meshes);
+
+    ASSERT_EQ(host("export --demo " + scene + " --no-geometry", out), 0) << out;
+    const std::string again = out.substr(out.find("Wrote:\n"));
+    EXPECT_EQ(again.find(".zvmesh"), std::string::npos) << again;
+    EXPECT_NE(again.find("  " + scene + "\n"), std::string::npos) << again;
+}
+
+TEST_F(CliTest, QuickRenderOfTheDemoWritesTheFilesItsSceneNames) {
+    std::string out;
+    ASSERT_EQ(host("quick-render --demo --renderer " + root + "/renderer --wait", out), 0) << out;
+    const std::string folder = root + "/plugin/presets/quickrender";
+    const std::string scene = read(folder + "/quickrender.zvs");
+    EXPECT_NE(scene.find("<path>tex\\brick.png</path>"), std::string::npos) << scene;
+    EXPECT_NE(out.find("Wrote:\n  " + folder + "/quickrender.zvs\n"), std::string::npos) << out;
+    for (const char* file : {"tex/brick.png", "tex/brick_bump.png", "tex/marble.png",
+                             "tex/obstacle.png", "gold.zvm"}) {
+        EXPECT_TRUE(fs::is_regular_file(folder + "/" + file)) << file;
+        EXPECT_NE(out.find("  " + folder + "/" + file + "\n"), std::string::npos) << file;
+    }
+}
+
+TEST_F(CliTest, SaveDemoIntoAFolderItCannotWriteWritesNothing) {
+    std::string out;
+    write(root + "/blocked", "a file, not a folder");
+    EXPECT_EQ(host("save-demo " + root + "/blocked/demo.tvd", out), 1) << out;
+    EXPECT_NE(out.find("tolvane-host: cannot make the folder " + root + "/blocked: "),
+              std::string::npos)
+        << out;
+    fs::create_directories(root + "/docs/demo.tvd");
+    EXPECT_EQ(host("save-demo " + root + "/docs/demo.tvd", out), 1) << out;
+    EXPECT_NE(out.find("it is a directory"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(root + "/docs/tex")) << out;
+    if (::geteuid() != 0) {
+        // The system's reason; root writes everywhere.
+        fs::create_directories(root + "/locked");
+        ::chmod((root + "/locked").c_str(), 0555);
+        EXPECT_EQ(host("save-demo " + root + "/locked/demo.tvd", out), 1) << out;
+        EXPECT_NE(out.find("cannot write into " + root + "/locked: Permission denied"),
+                  std::string::npos)
+            << out;
+        EXPECT_TRUE(fs::is_empty(root + "/locked"));
+        ::chmod((root + "/locked").c_str(), 0755);
+    }
 }
 
 } // namespace

@@ -2,12 +2,15 @@
 #include "headless/document_file.h"
 #include "headless/host.h"
 
+#include "plugin/host/geometry.h"
 #include "plugin/host/host_ids.h"
+#include "plugin/host/material.h"
 #include "plugin/host/render_data.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -221,6 +224,50 @@ TEST(DocumentFile, WhatADocumentLacksStaysLacking) {
     ASSERT_TRUE(loaded) << error;
     ASSERT_NE(loaded->renderData(), nullptr);
     EXPECT_EQ(loaded->renderData()->data().getInt(HostRenderParam::kWidth), 800);
+}
+
+TEST(DocumentFile, NodesStartWithTheFirstValuesOfANewNodeAndTheFileSetsWhatDiffers) {
+    HeadlessHost host;
+    const std::string text =
+        "<tolvane-document version=\"1\"><materials>"
+        "<material type=\"5703\" uid=\"1\" name=\"Wall\"/>"
+        "<material type=\"5703\" uid=\"2\" name=\"Dark\"><data>"
+        "<vector id=\"2100\" value=\"0.1 0.1 0.1\"/><bool id=\"7008\" value=\"false\"/>"
+        "</data></material></materials><objects>"
+        "<object type=\"5160\" uid=\"3\" name=\"Ball\"><data><real id=\"1110\" value=\"5\"/>"
+        "</data></object>"
+        "<object type=\"5103\" uid=\"4\" name=\"Eye\"/>"
+        "</objects></tolvane-document>";
+    std::string error;
+    std::unique_ptr<HDocument> loaded = loadDocumentFile(host, text, error);
+    ASSERT_TRUE(loaded) << error;
+    // Each node holds what a new node of its kind holds, with the file's values on top.
+    auto expectLikeNew = [&](HostNode& node, std::unique_ptr<HostNode> made,
+                             const std::map<int32_t, HostValue>& fromFile) {
+        HostContainer expected = made->data();
+        for (const auto& [id, value] : fromFile) {
+            expected.set(id, value);
+        }
+        EXPECT_EQ(node.data(), expected) << node.name();
+    };
+    HostMaterial* wall = loaded->firstMaterial();
+    expectLikeNew(*wall, host.createMaterial(HostType::kStandardMaterial), {});
+    EXPECT_EQ(wall->data().getVector(HostMaterialParam::kColour), Vector(0.8f, 0.8f, 0.8f));
+    expectLikeNew(*wall->next(), host.createMaterial(HostType::kStandardMaterial),
+                  {{HostMaterialParam::kColour, HostValue(Vector(0.1f, 0.1f, 0.1f))},
+                   {7008, HostValue(false)}});
+    expectLikeNew(*find(*loaded, "Ball"), host.createObject(HostType::kSphere),
+                  {{SphereParam::kRadius, HostValue(5.0f)}});
+    EXPECT_EQ(find(*loaded, "Ball")->data().getInt(SphereParam::kSegments), 24);
+    expectLikeNew(*find(*loaded, "Eye"), host.createObject(HostType::kCamera), {});
+    // The render data and the editor camera of a file without them are new ones too.
+    EXPECT_EQ(loaded->renderData()->data(), HDocument().renderData()->data());
+    // Saving and loading again changes nothing.
+    const std::string saved = saveDocumentFile(*loaded);
+    loaded.reset();
+    std::unique_ptr<HDocument> again = loadDocumentFile(host, saved, error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(saveDocumentFile(*again), saved);
 }
 
 TEST(DocumentFile, DeepTreesLoad) {

@@ -171,6 +171,33 @@ TEST_F(MeshFileTest, SingleTriangleLaysOutItsListsInOrder) {
     EXPECT_EQ(Bytes(bytes.end() - 28, bytes.end()), triangle);
 }
 
+TEST_F(MeshFileTest, EncodedBytesAreTheFilesBytes) {
+    ZarvexMesh longName = emptyExportMesh();
+    longName.used_materials = {std::string(kMaxMeshStringLength, 'm')};
+    for (const ZarvexMesh& mesh : {emptyExportMesh(), fullMesh(), longName}) {
+        const std::string file = path("encoded.zvmesh");
+        writeMeshFile(file, mesh);
+        const std::string bytes = encodeMeshFile(mesh);
+        EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), readBytes(file));
+    }
+    // The checks of the writer, with its messages.
+    ZarvexMesh tooLong = emptyExportMesh();
+    tooLong.used_materials = {std::string(kMaxMeshStringLength + 1, 'm')};
+    ZarvexMesh oddNormals = fullMesh();
+    oddNormals.normals.pop_back();
+    const std::pair<ZarvexMesh, const char*> refused[] = {
+        {tooLong, "String too long."},
+        {oddNormals, "Must be zero normals, or normals.size() must equal verts.size()"}};
+    for (const auto& [mesh, message] : refused) {
+        try {
+            encodeMeshFile(mesh);
+            ADD_FAILURE() << message;
+        } catch (const ZarvexMeshExcep& e) {
+            EXPECT_STREQ(e.what(), message);
+        }
+    }
+}
+
 TEST_F(MeshFileTest, RoundTripsEveryList) {
     const std::string file = path("full.zvmesh");
     writeMeshFile(file, fullMesh());

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -135,6 +138,14 @@ INSTANTIATE_TEST_SUITE_P(
         DisguisedNesting{"Utf8LeadByteSwallowsQuote", "<?xml version=\"1.0\"?>", "<a b=\"\xC3\"\">",
                          ""},
         DisguisedNesting{"ByteOrderMarkSelectsUtf8", "\xEF\xBB\xBF", "<a>\xE0</a>", ""},
+        // An unrecognised entity adds nothing to the encoding's name, which is then empty and
+        // selects UTF-8; a character reference adds its character.
+        DisguisedNesting{"UnrecognisedEntityInEncoding", "<?xml encoding=\"&\"?>", "<a>\xF4</a>",
+                         ""},
+        DisguisedNesting{"UnrecognisedEntitiesBeforeUtf8", "<?xml encoding=\"&&UTF-8\"?>",
+                         "<a>\xE0</a>", ""},
+        DisguisedNesting{"CharacterReferenceInEncoding", "<?xml encoding='&#85;&#x54;F8'?>",
+                         "<a>\xC3</a>", ""},
         // A hexadecimal character reference runs to the next ';'.
         DisguisedNesting{"CharacterReference", "", "<a>&#x</a>x;", ""}),
     [](const ::testing::TestParamInfo<DisguisedNesting>& info) { return info.param.name; });
@@ -148,6 +159,44 @@ TEST(XmlNestingDepth, SkipsWhatTinyXmlReadsAsTextOrMarkup) {
     EXPECT_EQ(xmlNestingDepth("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE0</a><a/>"), 1);
     EXPECT_EQ(xmlNestingDepth(""), 0);
     EXPECT_EQ(xmlNestingDepth("no markup"), 0);
+}
+
+// Deepest element nesting of a parsed tree, without recursing.
+int treeDepth(const TiXmlNode& root) {
+    int deepest = 0;
+    std::vector<std::pair<const TiXmlNode*, int>> pending = {{&root, 0}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, depth);
+        for (const TiXmlNode* child = node->FirstChild(); child != nullptr;
+             child = child->NextSibling()) {
+            pending.emplace_back(child, depth + (child->ToElement() != nullptr ? 1 : 0));
+        }
+    }
+    return deepest;
+}
+
+TEST(XmlNestingDepth, FollowsTinyXmlOnShortTextsThatOnceMisledIt) {
+    // Each text is short enough to hand to TinyXML itself; the scan must reach TinyXML's depth
+    // exactly, whether or not the parse ends in an error.
+    const std::string texts[] = {
+        std::string("<?xmlencoding=\"&\"><a>\xF4</><i", 27),
+        "<?xml encoding=\"&\"?><a>\xF4</a><b></b></a>",
+        "<?xml encoding=\"&\"?><a>\xF4</a><a>\xF4</a><a>\xF4</a></a>",
+        "<?xml encoding=\"&amp;\"?><a>\xF4</a><b/></a>",
+        "<?xml encoding=\"&#0;\"?><a>\xE0</a><b/></a>",
+        "<?xml encoding=\"&#x55;TF-8\"?><a>\xE0</a><b/></a>",
+        "<?xml encoding=\"&lt;\"?><a>\xE0</a><b/></a>",
+        "<?xml encoding=\"&&\" encoding=\"latin1\"?><a>\xE0</a><b/></a>",
+        "<a b=\"&#x10FFFF;&#x200000;&bogus;\"><c>&#1;&</c></a>",
+        "<?xml version=\"1.0\"?><a>&#xE0;<b>\xE0</b><c/></a>",
+    };
+    for (const std::string& text : texts) {
+        TiXmlDocument tinyXml;
+        tinyXml.Parse((text + std::string(4, '\0')).c_str());
+        EXPECT_EQ(xmlNestingDepth(text), treeDepth(tinyXml)) << ::testing::PrintToString(text);
+    }
 }
 
 TEST(ParseXmlDocument, FailsWithoutAnElement) {
