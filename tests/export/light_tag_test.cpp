@@ -139,4 +139,123 @@ TEST_F(LightTag, ThePreviewImageIsTheTagsOwnParameter) {
     EXPECT_EQ(tag->data().getInt(kSpectrum), 1218);
 }
 
+// The preview: a renderer directory whose console program records its arguments and "renders"
+// by copying an icon to the image it is given.
+class LightPreview : public LightTag {
+protected:
+    void SetUp() override {
+        LightTag::SetUp();
+        fs::create_directories(renderer);
+        const std::string program = renderer + "/zarvex_console.exe";
+        testing_support::writeFile(
+            program, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/args\"\n"
+                     "while [ $# -gt 0 ]; do\n"
+                     "  if [ \"$1\" = -o ]; then cp \"" +
+                         folder.file("res/LightTag.tif") +
+                         "\" \"$2\"; fi\n"
+                         "  shift\n"
+                         "done\n");
+        fs::permissions(program, fs::perms::owner_all);
+        fs::create_directories(fs::path(profileNative).parent_path());
+        testing_support::writeFile(profileNative, "IESNA:LM-63-2002\n");
+        tag = addTaggedLight();
+        tag->data().setBool(kUseIes, true);
+        tag->data().setFilename(kIesFile, HostFilename(windows(profileNative)));
+    }
+    std::string windows(const std::string& native) { return host().drives().toWindows(native); }
+    std::string sceneText() const {
+        return testing_support::readFile(folder.file("preview/iespreview.zvs"));
+    }
+    bool press() {
+        bool answer = false;
+        std::string error;
+        EXPECT_TRUE(host().pressButton(*tag, 1309, answer, error)) << error;
+        return answer;
+    }
+
+    testing_support::TempDir dir;
+    std::string renderer = dir.file("zarvex");
+    std::string profileNative = dir.file("profiles/wide.ies");
+    HostTag* tag = nullptr;
+};
+
+TEST_F(LightPreview, TwoPressesRenderIntoTheSameImage) {
+    host().ui().answer(headless::UiPrompt::Kind::Directory, renderer);
+    // No image yet: the bitmap button shows nothing.
+    EXPECT_EQ(host().bitmapButtonImage(*tag, kPreviewImage), nullptr);
+    ASSERT_TRUE(press());
+    const HostFilename image = tag->data().getFilename(kPreviewPath);
+    EXPECT_EQ(image.directory().text(), windows(folder.file("preview/renders")));
+    EXPECT_EQ(image.file().text().rfind("ies", 0), 0u);
+    EXPECT_EQ(image.suffix(), "png");
+    // The renderer directory was asked for once; the second press knows it.
+    ASSERT_TRUE(press());
+    EXPECT_EQ(tag->data().getFilename(kPreviewPath), image);
+    EXPECT_EQ(host().ui().transcript().size(), 1u);
+    host().waitForPrograms();
+
+    ASSERT_EQ(host().scriptRuns().size(), 2u) << ::testing::PrintToString(host().consoleLines());
+    const std::string expected = "-o\n" + host().nativePath(image) + "\n";
+    const std::string args = testing_support::readFile(renderer + "/args");
+    EXPECT_NE(
+        args.find(host().nativePath(HostFilename(windows(folder.file("preview/iespreview.zvs"))))),
+        std::string::npos)
+        << args;
+    std::size_t starts = 0;
+    for (std::size_t at = args.find(expected); at != std::string::npos;
+         at = args.find(expected, at + 1)) {
+        ++starts;
+    }
+    EXPECT_EQ(starts, 2u) << args;
+    // The scene names the profile by its full path.
+    EXPECT_NE(sceneText().find("<path>" + windows(profileNative) + "</path>"), std::string::npos)
+        << sceneText();
+    // Now the image exists, and the bitmap button shows it.
+    const std::unique_ptr<HostBitmap> shown = host().bitmapButtonImage(*tag, kPreviewImage);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->width(), 32);
+}
+
+TEST_F(LightPreview, NothingHappensWithoutAProfileOrWithAnUnusableScene) {
+    host().ui().answer(headless::UiPrompt::Kind::Directory, renderer);
+    // No profile: nothing at all.
+    tag->data().setFilename(kIesFile, HostFilename());
+    ASSERT_TRUE(press());
+    EXPECT_FALSE(tag->data().has(kPreviewPath));
+    EXPECT_TRUE(host().ui().transcript().empty());
+
+    // Preview scenes the preview cannot use: one console line each, no renderer, the file left as
+    // it was, the tag still usable.
+    tag->data().setFilename(kIesFile, HostFilename(windows(profileNative)));
+    const std::string shipped = sceneText();
+    for (const char* broken :
+         {"<scene><model><mesh_name>x</mesh_name></model></scene>", "<scene><model>", "<other/>"}) {
+        testing_support::writeFile(folder.file("preview/iespreview.zvs"), broken);
+        host().clearConsole();
+        EXPECT_TRUE(press()) << broken;
+        EXPECT_EQ(sceneText(), broken);
+        ASSERT_EQ(host().consoleLines().size(), 1u) << broken;
+        EXPECT_EQ(host().consoleLines()[0].rfind("No light profile preview: the preview scene ", 0),
+                  0u)
+            << host().consoleLines()[0];
+    }
+    fs::remove(folder.file("preview/iespreview.zvs"));
+    host().clearConsole();
+    EXPECT_TRUE(press());
+    EXPECT_EQ(host().consoleLines().size(), 1u);
+    // A profile that is gone is said so, and not rendered.
+    testing_support::writeFile(folder.file("preview/iespreview.zvs"), shipped);
+    fs::remove(profileNative);
+    host().clearConsole();
+    EXPECT_TRUE(press());
+    EXPECT_EQ(host().consoleLines(),
+              std::vector<std::string>{"No light profile preview: the light profile " +
+                                       windows(profileNative) + " does not exist."});
+    EXPECT_TRUE(host().scriptRuns().empty());
+    EXPECT_EQ(sceneText(), shipped);
+    // An image path that names no file shows nothing.
+    tag->data().setFilename(kPreviewPath, HostFilename());
+    EXPECT_EQ(host().bitmapButtonImage(*tag, kPreviewImage), nullptr);
+}
+
 } // namespace

@@ -11,7 +11,9 @@
 #include "plugin/plugin_state.h"
 #include "scene/render_settings_node.h"
 
+#include "export/ies_preview.h"
 #include "headless/node_registry.h"
+#include "util/xml_parse.h"
 
 #include <fstream>
 #include <functional>
@@ -246,18 +248,16 @@ TEST_F(Lights, TemporaryNodesAreFreedEvenWhenTheMeshCannotBeWritten) {
     EXPECT_EQ(headless::liveNodeCount(), before);
     EXPECT_EQ(elements("model").size(), 2u);
 
-    // A file where the models folder would be: the meshes cannot be written, and the lights
-    // whose mesh is missing get no model.
+    // A file where the models folder would be: the meshes cannot be written and the run fails,
+    // without leaving nodes behind.
     reset();
     addLight("Spot", HostLightType::kSpot);
     addLight("Panel", HostLightType::kArea);
-    fs::remove_all(root / "out" / "models.room");
-    writeBlockingFile(root / "out" / "models.room");
+    writeBlockingFile(root / "out" / "models.blocked");
     const std::size_t again = headless::liveNodeCount();
-    exportTo();
+    EXPECT_EQ(exportTo("D:\\out\\blocked.zvs"), 0);
     EXPECT_EQ(headless::liveNodeCount(), again);
-    EXPECT_TRUE(elements("mesh").empty());
-    EXPECT_TRUE(elements("model").empty());
+    EXPECT_FALSE(fs::exists(root / "out" / "blocked.zvs"));
 }
 
 TEST_F(Lights, WithoutGeometryTheMeshIsNamedButNotWritten) {
@@ -298,6 +298,78 @@ TEST_F(Lights, HelpersGiveTheirModelsEmissionScalesAndProfiles) {
     EXPECT_EQ(consoleStartingWith("Light profile not found"),
               std::vector<std::string>{
                   "Light profile not found: D:\\ies\\tube.ies (used by \"Fixture\")"});
+}
+
+} // namespace
+} // namespace testing_export
+
+namespace testing_export {
+namespace {
+
+TEST(IesPreviewScene, TheFirstModelWithAProfileGetsThePath) {
+    struct Case {
+        const char* what;
+        const char* scene;
+        // The profile paths of the scene's models afterwards, "-" for a model without a
+        // profile; empty when the scene is refused.
+        std::vector<std::string> paths;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"the first model's path is replaced",
+         "<scene><model><ies_profile><material_name>m</material_name><path>old.ies</path>"
+         "</ies_profile></model><model><ies_profile><path>keep.ies</path></ies_profile></model>"
+         "</scene>",
+         {"C:\\ies\\new.ies", "keep.ies"},
+         ""},
+        {"the second model when the first has no profile",
+         "<scene><model><mesh_name>a</mesh_name></model><model><ies_profile><material_name>m"
+         "</material_name></ies_profile></model></scene>",
+         {"-", "C:\\ies\\new.ies"},
+         ""},
+        {"every old path goes",
+         "<scene><model><ies_profile><path>a</path><path>b</path></ies_profile></model></scene>",
+         {"C:\\ies\\new.ies"},
+         ""},
+        {"no model with a profile",
+         "<scene><model/><sphere/></scene>",
+         {},
+         "it has no model with an ies_profile"},
+        {"another root",
+         "<scenedata><model><ies_profile/></model></scenedata>",
+         {},
+         "it has no scene root element"},
+        {"not XML", "<scene><model>", {}, "it is not a readable XML file"},
+        {"empty", "", {}, "it is not a readable XML file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        const std::optional<std::string> text =
+            iesPreviewSceneText(c.scene, "C:\\ies\\new.ies", error);
+        EXPECT_EQ(error, c.error);
+        ASSERT_EQ(text.has_value(), !c.paths.empty());
+        if (!text) {
+            continue;
+        }
+        TiXmlDocument doc;
+        ASSERT_TRUE(parseXmlDocument(*text, doc));
+        std::vector<std::string> paths;
+        for (const TiXmlElement* m = doc.RootElement()->FirstChildElement("model"); m;
+             m = m->NextSiblingElement("model")) {
+            const TiXmlElement* profile = m->FirstChildElement("ies_profile");
+            std::string path = "-";
+            if (profile != nullptr) {
+                path.clear();
+                for (const TiXmlElement* p = profile->FirstChildElement("path"); p;
+                     p = p->NextSiblingElement("path")) {
+                    path += (path.empty() ? "" : "|") + std::string(p->GetText());
+                }
+            }
+            paths.push_back(path);
+        }
+        EXPECT_EQ(paths, c.paths);
+    }
 }
 
 } // namespace
