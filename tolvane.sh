@@ -5,7 +5,10 @@
 #                         out/demo/ through "Export and Run" and list what it wrote
 #   ./tolvane.sh test     install what is missing, build, run the whole test suite
 #   ./tolvane.sh build    install what is missing and build only
+#   ./tolvane.sh test-sanitize   build with AddressSanitizer and UndefinedBehaviorSanitizer
+#                         (in build-sanitize) and run the whole test suite
 #   ./tolvane.sh fuzz TARGET SECONDS   build the fuzz targets with clang and run one of them
+#   ./tolvane.sh fuzz-smoke SECONDS    run every fuzz target on its seeds for SECONDS each
 #
 # BUILD_DIR (default: build) and JOBS (default: 2) may be set in the environment.
 set -euo pipefail
@@ -58,6 +61,41 @@ test)
 build)
     build
     ;;
+test-sanitize)
+    install_missing "${packages[@]}"
+    sanitize_dir=${SANITIZE_BUILD_DIR:-$top/build-sanitize}
+    cmake -S "$top" -B "$sanitize_dir" -DTOLVANE_SANITIZE=ON -DTOLVANE_BENCH=OFF >/dev/null
+    cmake --build "$sanitize_dir" -j "$jobs"
+    cd "$sanitize_dir"
+    # Leaks count as findings; every finding fails its test.
+    export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_string_checks=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    exec ctest --output-on-failure -j "$jobs"
+    ;;
+fuzz-smoke)
+    seconds=${2:-10}
+    install_missing "${packages[@]}" "${fuzz_packages[@]}"
+    fuzz_dir=${FUZZ_BUILD_DIR:-$top/build-fuzz}
+    cmake -S "$top" -B "$fuzz_dir" -DCMAKE_CXX_COMPILER=clang++ -DTOLVANE_FUZZ=ON \
+        -DTOLVANE_TESTS=OFF -DTOLVANE_BENCH=OFF >/dev/null
+    cmake --build "$fuzz_dir" -j "$jobs" --target fuzzers
+    for seeds in "$top"/fuzz/seeds/*/; do
+        target=$(basename "$seeds")
+        # A fresh corpus each time; the seeds stay as they are.
+        corpus="$fuzz_dir/smoke/$target"
+        rm -rf "$corpus"
+        mkdir -p "$corpus"
+        log="$fuzz_dir/smoke/$target.log"
+        if ! "$fuzz_dir/bin/fuzz_$target" -max_total_time="$seconds" -timeout=20 \
+            -rss_limit_mb=2560 -artifact_prefix="$fuzz_dir/smoke/$target-" -print_final_stats=1 \
+            "$corpus" "$seeds" >"$log" 2>&1; then
+            tail -n 60 "$log" >&2
+            echo "fuzz_$target found a failure; the input is in $fuzz_dir/smoke/" >&2
+            exit 1
+        fi
+        echo "fuzz_$target: $(grep -o 'number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs in ${seconds} s, no finding"
+    done
+    ;;
 fuzz)
     target=${2:?usage: ./tolvane.sh fuzz TARGET SECONDS}
     seconds=${3:-60}
@@ -71,7 +109,7 @@ fuzz)
     exec "$fuzz_dir/bin/fuzz_$target" -max_total_time="$seconds" "$corpus" "$top/fuzz/seeds/$target"
     ;;
 *)
-    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

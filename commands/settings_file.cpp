@@ -114,9 +114,10 @@ void appendTextElement(TiXmlElement& parent, const char* name, const std::string
     parent.LinkEndChild(element);
 }
 
-// Removes the first top-level element of that name and appends `section` at the end.
+// Removes the top-level elements of that name and appends `section` at the end. A second one
+// left in place would be the first one of its name afterwards and read in place of `section`.
 void replaceSection(TiXmlDocument& doc, TiXmlElement* section) {
-    if (TiXmlElement* old = doc.FirstChildElement(section->Value())) {
+    while (TiXmlElement* old = doc.FirstChildElement(section->Value())) {
         doc.RemoveChild(old);
     }
     doc.LinkEndChild(section);
@@ -136,6 +137,20 @@ TiXmlElement* globalSettingsSection(const std::string& rendererDirectory) {
     auto* section = new TiXmlElement(kGlobalSection);
     appendTextElement(*section, kPathKey, rendererDirectory);
     return section;
+}
+
+// The first of "NAME.bak", "NAME.bak2", "NAME.bak3", ... that no file holds, or empty when
+// all of them up to kMaxBackups are taken.
+constexpr int kMaxBackups = 1000;
+
+HostFilename freeBackupName(const HostFilename& file) {
+    for (int n = 1; n <= kMaxBackups; ++n) {
+        const HostFilename backup(file.text() + ".bak" + (n == 1 ? "" : std::to_string(n)));
+        if (!host().fileExists(backup, false) && !host().fileExists(backup, true)) {
+            return backup;
+        }
+    }
+    return HostFilename();
 }
 
 } // namespace
@@ -210,10 +225,19 @@ bool writeSettingsFile(const std::optional<LastSettings>& settings,
     TiXmlDocument doc;
     const LoadResult loaded = loadSettings(doc);
     if (loaded == LoadResult::Unparsable) {
-        // Never written over: the user may still want what is in it.
-        if (!host().renameFile(file, HostFilename(file.text() + ".bak"))) {
+        // Never written over: the user may still want what is in it, and so is every copy kept
+        // before.
+        const HostFilename backup = freeBackupName(file);
+        if (backup.empty() || !host().renameFile(file, backup)) {
+            const std::string reason =
+                backup.empty() ? "every backup name is taken" : host().fileError();
+            host().console("The settings file " + file.text() +
+                           " does not parse and could not be kept aside (" + reason +
+                           "); it was left as it was and the settings were not saved.");
             return false;
         }
+        host().console("The settings file " + file.text() + " does not parse; it was kept as " +
+                       backup.text() + " and a new one was started.");
         doc.Clear();
     }
     replaceSection(doc, settings ? lastSettingsSection(*settings)
@@ -225,5 +249,10 @@ bool writeSettingsFile(const std::optional<LastSettings>& settings,
     if (!host().fileExists(presetsDirectory(), true)) {
         host().createDirectory(presetsDirectory());
     }
-    return replaceFile(file, printer.Str());
+    std::string error;
+    if (!replaceFile(file, printer.Str(), &error)) {
+        host().console("Could not save the settings: " + error);
+        return false;
+    }
+    return true;
 }

@@ -64,10 +64,13 @@ std::optional<LastSettings> readLastSettings();
 
 // Rewrites the settings file with a new last_settings section (`settings`) or a new
 // global_settings section holding PATH (`rendererDirectory`); exactly one of the two is given.
-// The section replaces the first one of its name and goes to the end of the file; everything
-// else stays. The file is replaced atomically (written beside it, then renamed). An existing
-// file that does not parse is first kept as tolvaneSettings.cfg.bak and the new file holds only
-// the section written. False when the file could not be written: a file that parsed is then
-// unchanged; one that did not parse is left only as the .bak copy.
+// The section replaces every one of its name and goes to the end of the file; everything else
+// stays. The file is replaced atomically (written beside it, then renamed). An existing
+// file that does not parse is first renamed to the first free name of tolvaneSettings.cfg.bak,
+// tolvaneSettings.cfg.bak2, tolvaneSettings.cfg.bak3, ... (an earlier backup is never written
+// over), a console line says so and where it went, and the new file holds only the section
+// written; when it cannot be renamed, a console line says so and nothing is written. False when
+// nothing or not the new file was written, with a console line: a file that parsed is then
+// unchanged; one that did not parse is left as it was or as the backup the line names.
 bool writeSettingsFile(const std::optional<LastSettings>& settings,
                        const std::optional<std::string>& rendererDirectory);

@@ -78,7 +78,8 @@ std::optional<HostValue> AnimationTrack::valueAt(double time) const {
     if (keys.empty()) {
         return std::nullopt;
     }
-    if (time <= keys.front().time) {
+    // A time that is no number holds the first key's value too.
+    if (!(time > keys.front().time)) {
         return keys.front().value;
     }
     if (time >= keys.back().time) {

@@ -2,12 +2,17 @@
 
 #include "headless/document.h"
 #include "headless/host.h"
+#include "headless/primitives.h"
+#include "plugin/host/geometry.h"
+#include "plugin/host/host_ids.h"
 #include "util/xml_parse.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <set>
 #include <system_error>
 
@@ -146,6 +151,73 @@ void writeValue(int32_t id, const HostValue& value, TiXmlElement& parent) {
     parent.LinkEndChild(e);
 }
 
+// --- What a host document can hold.
+
+// Frames per second the host offers.
+constexpr int32_t kMaxFps = 1000;
+
+bool valueFinite(const HostValue& value) {
+    if (const Real* r = value.get<Real>()) {
+        return std::isfinite(*r);
+    }
+    if (const Vector* v = value.get<Vector>()) {
+        return isFinite(*v);
+    }
+    return true;
+}
+
+// A matrix element whose vectors hold only finite numbers; false naming the first that does not.
+bool matrixFinite(const TiXmlElement& e, std::string& why) {
+    for (const char* name : {"off", "v1", "v2", "v3"}) {
+        Vector v;
+        if (!parseVector(attribute(e, name), v) || !isFinite(v)) {
+            why = std::string("the matrix's ") + name + " \"" + attribute(e, name) +
+                  "\" is not three finite numbers";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Parameters of the host's objects that the host keeps within limits.
+bool checkObjectParameters(const HObject& object, std::string& why) {
+    const HostContainer& d = object.data();
+    auto intWithin = [&](int32_t id, int32_t low, int32_t high, const char* what) {
+        const HostValue* v = d.find(id);
+        const int32_t* i = v != nullptr ? v->get<int32_t>() : nullptr;
+        if (i != nullptr && (*i < low || *i > high)) {
+            why = std::string(what) + " (parameter " + std::to_string(id) + ") is " +
+                  std::to_string(*i) + ", outside " + std::to_string(low) + " to " +
+                  std::to_string(high);
+            return false;
+        }
+        return true;
+    };
+    switch (object.type()) {
+    case HostType::kSphere: {
+        const HostValue* v = d.find(SphereParam::kRadius);
+        const Real* radius = v != nullptr ? v->get<Real>() : nullptr;
+        if (radius != nullptr && !(*radius >= 0)) {
+            why = "the radius (parameter " + std::to_string(SphereParam::kRadius) + ") is " +
+                  realText(*radius) + ", less than 0";
+            return false;
+        }
+        return intWithin(SphereParam::kSegments, kMinSphereSegments, kMaxSphereSegments,
+                         "the sphere's segment count");
+    }
+    case HostType::kPlane:
+        return intWithin(PlaneParam::kWidthSegments, kMinPlaneSegments, kMaxPlaneSegments,
+                         "the plane's width segment count") &&
+               intWithin(PlaneParam::kHeightSegments, kMinPlaneSegments, kMaxPlaneSegments,
+                         "the plane's height segment count");
+    case HostType::kSubdivisionGenerator:
+        return intWithin(SubdivisionGeneratorParam::kLevel, 0, kMaxSubdivisionLevel,
+                         "the subdivision level");
+    default:
+        return true;
+    }
+}
+
 // --- Nodes.
 
 const char* visibilityName(HostVisibility v) {
@@ -279,7 +351,8 @@ void saveObject(HObject& object, TiXmlElement& parent) {
 // The loader of one file.
 class Loader {
 public:
-    Loader(HeadlessHost& host, std::string& error) : host_(host), error_(error), context_(host) {}
+    Loader(HeadlessHost& host, std::string& error, int* line)
+        : host_(host), error_(error), line_(line), context_(host) {}
 
     std::unique_ptr<HDocument> load(const std::string& text) {
         TiXmlDocument xml;
@@ -287,6 +360,9 @@ public:
             return fail("not a well-formed XML text");
         }
         const TiXmlElement* root = xml.FirstChildElement(kRoot);
+        if (root != nullptr) {
+            context_.at(*root);
+        }
         if (root == nullptr || root->NextSiblingElement() != nullptr) {
             return fail(std::string("the file holds one <") + kRoot + "> element");
         }
@@ -302,6 +378,7 @@ public:
         }
         int lists = 0;
         for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+            context_.at(*e);
             if (e->ValueStr() == "materials" || e->ValueStr() == "objects") {
                 if (++lists > 2 || root->FirstChildElement(e->ValueStr()) != e) {
                     return fail("<" + e->ValueStr() + "> is given twice");
@@ -326,7 +403,7 @@ public:
 
 private:
     std::nullptr_t fail(const std::string& why) {
-        error_ = why;
+        failed(why);
         return nullptr;
     }
 
@@ -355,14 +432,19 @@ private:
         }
         if (hasAttribute(root, "fps")) {
             int32_t fps = 0;
-            if (!parseNumber(attribute(root, "fps"), fps) || !doc.setFps(fps)) {
-                return failed("fps is a whole number of at least 1");
+            if (!parseNumber(attribute(root, "fps"), fps) || fps > kMaxFps || !doc.setFps(fps)) {
+                return failed("fps " + attribute(root, "fps") +
+                              " is not a whole number from 1 to " + std::to_string(kMaxFps));
             }
         }
         if (hasAttribute(root, "time")) {
             double seconds = 0;
             if (!parseNumber(attribute(root, "time"), seconds)) {
                 return failed("time is a number of seconds");
+            }
+            std::string why;
+            if (!timeFits(seconds, doc.fps(), why)) {
+                return failed("time " + attribute(root, "time") + " " + why);
             }
             doc.setTime(HostTime{seconds});
         } else if (hasAttribute(root, "frame")) {
@@ -384,7 +466,15 @@ private:
 
     bool failed(const std::string& why) {
         error_ = why;
+        if (line_ != nullptr) {
+            *line_ = context_.line();
+        }
         return false;
+    }
+
+    // "node UID" as the file names the node.
+    std::string nodeName(const HostNode& node) const {
+        return "node " + numberText(context_.fileUid(node));
     }
 
     // The container (replacing the plug-in's first values) and the families.
@@ -395,28 +485,31 @@ private:
         for (const TiXmlElement* c = e.FirstChildElement(); c; c = c->NextSiblingElement()) {
             const std::string name = c->ValueStr();
             if (name == "data") {
+                context_.at(*c);
                 if (hadData) {
-                    return failed("node " + numberText(node.uid()) + ": <data> is given twice");
+                    return failed(nodeName(node) + ": <data> is given twice");
                 }
                 hadData = true;
                 // The node keeps the first values it was made with; the file's values go on top.
                 std::string why;
-                if (!readContainerOnto(*c, node.data(), why)) {
-                    return failed("node " + numberText(node.uid()) + ": " + why);
+                int line = 0;
+                if (!readContainerOnto(*c, node.data(), why, &line)) {
+                    context_.atLine(line);
+                    return failed(nodeName(node) + ": " + why);
                 }
                 continue;
             }
             if (std::any_of(own.begin(), own.end(), [&](const char* o) { return name == o; })) {
                 continue;
             }
+            context_.at(*c);
             const NodeFamily* family = findFamily(name);
             if (family == nullptr) {
-                return failed("node " + numberText(node.uid()) + ": unknown element <" + name +
-                              ">");
+                return failed(nodeName(node) + ": unknown element <" + name + ">");
             }
             std::string why;
             if (!family->load(node, *c, context_, why)) {
-                return failed("node " + numberText(node.uid()) + ", <" + name + ">: " + why);
+                return failed(nodeName(node) + ", <" + name + ">: " + why);
             }
         }
         return true;
@@ -435,6 +528,7 @@ private:
         HostMaterial* previous = nullptr;
         for (const TiXmlElement* e = list ? list->FirstChildElement() : nullptr; e;
              e = e->NextSiblingElement()) {
+            context_.at(*e);
             if (e->ValueStr() != "material") {
                 return failed("<materials> holds only <material> elements");
             }
@@ -448,6 +542,9 @@ private:
                 return false;
             }
             previous = doc.insertMaterial(std::move(created), previous);
+            if (previous == nullptr) {
+                return failed(nodeName(*material) + " cannot be inserted");
+            }
             if (!nodeData(*e, *material, {})) {
                 return false;
             }
@@ -461,6 +558,7 @@ private:
         HostObject* lastTop = nullptr;
         for (const TiXmlElement* e = list ? list->FirstChildElement() : nullptr; e;
              e = e->NextSiblingElement()) {
+            context_.at(*e);
             if (e->ValueStr() != "object") {
                 return failed("<objects> holds only <object> elements");
             }
@@ -473,29 +571,41 @@ private:
             if (!nodeAttributes(*e, *object) || !objectAttributes(*e, *object)) {
                 return false;
             }
+            const std::string id = numberText(context_.fileUid(*object));
             HostObject* parent = nullptr;
             if (hasAttribute(*e, "parent")) {
                 uint64_t parentUid = 0;
                 HostNode* node = parseUid(attribute(*e, "parent"), parentUid)
                                      ? context_.node(parentUid)
                                      : nullptr;
+                if (node == object) {
+                    return failed("object " + id + " is its own parent");
+                }
                 parent = node ? node->toObject() : nullptr;
                 if (parent == nullptr) {
-                    return failed("object " + numberText(object->uid()) +
-                                  ": its parent comes before it in the file");
+                    return failed("object " + id + ": its parent comes before it in the file");
                 }
             }
             HostObject*& pred = parent ? lastChild[parent] : lastTop;
-            pred = doc.insertObject(std::move(created), parent, pred);
+            HostObject* inserted = doc.insertObject(std::move(created), parent, pred);
+            if (inserted == nullptr) {
+                return failed("object " + id + " cannot be inserted below its parent");
+            }
+            pred = inserted;
             if (!nodeData(*e, *object, {"matrix", "tag"}) || !tags(*e, *object)) {
                 return false;
+            }
+            context_.at(*e);
+            std::string why;
+            if (!checkObjectParameters(*object, why)) {
+                return failed("object " + id + ": " + why);
             }
         }
         return true;
     }
 
     bool objectAttributes(const TiXmlElement& e, HObject& object) {
-        const std::string id = numberText(object.uid());
+        const std::string id = numberText(context_.fileUid(object));
         HostVisibility v;
         if (hasAttribute(e, "render")) {
             if (!visibilityFromName(attribute(e, "render"), v)) {
@@ -525,8 +635,13 @@ private:
         }
         if (const TiXmlElement* m = e.FirstChildElement("matrix")) {
             HostMatrix matrix;
+            context_.at(*m);
             if (!matrixFromAttributes(*m, matrix)) {
                 return failed("object " + id + ": a matrix has off, v1, v2 and v3 vectors");
+            }
+            std::string why;
+            if (!matrixFinite(*m, why)) {
+                return failed("object " + id + ": " + why);
             }
             object.setLocalMatrix(matrix);
         }
@@ -537,6 +652,7 @@ private:
         HostTag* previous = nullptr;
         for (const TiXmlElement* t = e.FirstChildElement("tag"); t;
              t = t->NextSiblingElement("tag")) {
+            context_.at(*t);
             std::unique_ptr<HostTag> created = host_.createTag(typeOf(*t));
             auto* tag = dynamic_cast<HTag*>(created.get());
             if (tag == nullptr) {
@@ -547,6 +663,9 @@ private:
                 return false;
             }
             previous = object.insertTag(std::move(created), previous);
+            if (previous == nullptr) {
+                return failed(nodeName(*tag) + " cannot be inserted");
+            }
             if (!nodeData(*t, *tag, {})) {
                 return false;
             }
@@ -556,6 +675,7 @@ private:
 
     HeadlessHost& host_;
     std::string& error_;
+    int* line_;
     DocumentLoadContext context_;
 };
 
@@ -574,12 +694,18 @@ HostNode* DocumentLoadContext::node(uint64_t fileUid) const {
 }
 
 bool DocumentLoadContext::runLater(std::string& error) {
-    for (auto& step : later_) {
+    for (auto& [line, step] : later_) {
+        line_ = line;
         if (!step(error)) {
             return false;
         }
     }
     return true;
+}
+
+uint64_t DocumentLoadContext::fileUid(const HostNode& node) const {
+    const auto it = fileUids_.find(&node);
+    return it == fileUids_.end() ? 0 : it->second;
 }
 
 void DocumentLoadContext::remapLinks(HostContainer& container) const {
@@ -601,19 +727,22 @@ bool DocumentLoadContext::finish(std::string& error) {
 bool DocumentLoadContext::readNodeWith(const TiXmlElement& e, HostNode& node,
                                        const std::function<void(uint64_t)>& restoreUid,
                                        std::string& error) {
+    at(e);
     if (!readNodeAttributes(e, node, restoreUid, *this, error)) {
         return false;
     }
     remapLinksLater(node);
     if (const TiXmlElement* data = e.FirstChildElement("data")) {
         if (data->NextSiblingElement("data") != nullptr) {
-            error = "node " + numberText(node.uid()) + ": <data> is given twice";
+            error = "node " + numberText(fileUid(node)) + ": <data> is given twice";
             return false;
         }
         // The node keeps the first values it was made with; the file's values go on top.
         std::string why;
-        if (!readContainerOnto(*data, node.data(), why)) {
-            error = "node " + numberText(node.uid()) + ": " + why;
+        int line = 0;
+        if (!readContainerOnto(*data, node.data(), why, &line)) {
+            atLine(line);
+            error = "node " + numberText(fileUid(node)) + ": " + why;
             return false;
         }
     }
@@ -746,6 +875,28 @@ bool parseInt32(const std::string& text, int32_t& value) {
     return parseNumber(text, value);
 }
 
+bool isFinite(const Vector& value) {
+    return std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z);
+}
+
+bool allFinite(const std::vector<Real>& values) {
+    return std::all_of(values.begin(), values.end(), [](Real r) { return std::isfinite(r); });
+}
+
+bool timeFits(double seconds, int32_t fps, std::string& why) {
+    if (!std::isfinite(seconds)) {
+        why = "is not a finite number of seconds";
+        return false;
+    }
+    // The host counts frames in 32 bits.
+    if (std::fabs(seconds * double(fps)) > double(std::numeric_limits<int32_t>::max()) - 1) {
+        why = "is outside the frames the host counts at " + std::to_string(fps) +
+              " frames per second";
+        return false;
+    }
+    return true;
+}
+
 std::string realText(Real value) {
     return numberTextOf(value);
 }
@@ -818,18 +969,23 @@ void writeContainer(const HostContainer& container, TiXmlElement& element) {
     }
 }
 
-bool readContainer(const TiXmlElement& element, HostContainer& container, std::string& error) {
+bool readContainer(const TiXmlElement& element, HostContainer& container, std::string& error,
+                   int* line) {
     HostContainer read;
-    if (!readContainerOnto(element, read, error)) {
+    if (!readContainerOnto(element, read, error, line)) {
         return false;
     }
     container = read;
     return true;
 }
 
-bool readContainerOnto(const TiXmlElement& element, HostContainer& container, std::string& error) {
+bool readContainerOnto(const TiXmlElement& element, HostContainer& container, std::string& error,
+                       int* line) {
     std::set<int32_t> given;
     for (const TiXmlElement* e = element.FirstChildElement(); e; e = e->NextSiblingElement()) {
+        if (line != nullptr) {
+            *line = e->Row();
+        }
         HostValueType type;
         int32_t id = 0;
         if (!valueType(e->ValueStr(), type)) {
@@ -847,6 +1003,11 @@ bool readContainerOnto(const TiXmlElement& element, HostContainer& container, st
         HostValue value;
         if (!valueFromAttributes(*e, type, value)) {
             error = "parameter " + std::to_string(id) + " does not hold a " + e->ValueStr();
+            return false;
+        }
+        if (!valueFinite(value)) {
+            error = "parameter " + std::to_string(id) + " holds " + attribute(*e, "value") +
+                    ", which is not a finite number";
             return false;
         }
         container.set(id, value);
@@ -924,8 +1085,11 @@ std::string saveDocumentFile(HDocument& doc) {
 }
 
 std::unique_ptr<HDocument> loadDocumentFile(HeadlessHost& host, const std::string& text,
-                                            std::string& error) {
-    Loader loader(host, error);
+                                            std::string& error, int* line) {
+    if (line != nullptr) {
+        *line = 0;
+    }
+    Loader loader(host, error, line);
     return loader.load(text);
 }
 

@@ -48,7 +48,10 @@ public:
     // The node that had `fileUid` in the file, or null.
     HostNode* node(uint64_t fileUid) const;
     // Runs `step` once every node of the file exists, in the order the steps were added.
-    void later(std::function<bool(std::string& error)> step) { later_.push_back(std::move(step)); }
+    // A step that fails names the line that was being read when it was added.
+    void later(std::function<bool(std::string& error)> step) {
+        later_.push_back({line_, std::move(step)});
+    }
 
     // Reads what every node element has into `node`, a node the family created (a shader, a
     // render effect): its file ID (kept unless a live node holds it), `name`, `bits` and <data>,
@@ -60,8 +63,19 @@ public:
             element, node, [&node](uint64_t uid) { node.restoreUid(uid); }, error);
     }
 
+    // The ID `node` had in the file (0 for a node the file does not hold): messages name nodes
+    // as the file does.
+    uint64_t fileUid(const HostNode& node) const;
+    // Notes the element being read, so that a refusal names its line.
+    void at(const TiXmlNode& element) { line_ = element.Row(); }
+    void atLine(int line) { line_ = line; }
+    int line() const { return line_; }
+
     // Used by the loader.
-    void add(uint64_t fileUid, HostNode* node) { nodes_[fileUid] = node; }
+    void add(uint64_t fileUid, HostNode* node) {
+        nodes_[fileUid] = node;
+        fileUids_[node] = fileUid;
+    }
     bool knows(uint64_t fileUid) const { return nodes_.count(fileUid) != 0; }
     // Remaps the links of `node`'s container once every node exists.
     void remapLinksLater(HostNode& node) { remapped_.push_back(&node); }
@@ -74,9 +88,11 @@ private:
                       const std::function<void(uint64_t)>& restoreUid, std::string& error);
 
     HeadlessHost& host_;
+    int line_ = 0;
     std::map<uint64_t, HostNode*> nodes_;
+    std::map<const HostNode*, uint64_t> fileUids_;
     std::vector<HostNode*> remapped_;
-    std::vector<std::function<bool(std::string&)>> later_;
+    std::vector<std::pair<int, std::function<bool(std::string&)>>> later_;
 };
 
 // Data of some nodes kept in one child element of their node element (<object>, <tag>,
@@ -114,14 +130,26 @@ std::string saveDocumentFile(HDocument& doc);
 // first values of a new node of its kind (plug-in nodes get their plug-in instances and their
 // initialisation), and the file's parameters are then set on top. Null with a reason when the
 // text is not a document file of this version or names a node type the host cannot create.
+// A file is refused when it holds what a host document cannot: numbers that are not finite (in
+// parameters, matrices, points, coordinates and keys), times and frame rates outside what the host
+// counts, primitives' segment counts and radii outside their limits, an object that is its own
+// parent, selections of polygons the object does not have. `line`, when given, is set to the line
+// of the element that was refused (0 when the text is no XML or the whole file is refused).
+// Messages name nodes by the IDs the file gives them.
 std::unique_ptr<HDocument> loadDocumentFile(HeadlessHost& host, const std::string& text,
-                                            std::string& error);
+                                            std::string& error, int* line = nullptr);
 
 // --- Helpers for families: value texts that read back exactly.
 // Reals in the shortest form that reads back as the same float; vectors as three of them.
 std::string realText(Real value);
 std::string vectorText(const Vector& value);
 bool parseReal(const std::string& text, Real& value);
+// Whether `seconds` is a time the host can hold at `fps` (finite, its frame within 32 bits);
+// false with the reason ("is not a finite number of seconds", ...).
+bool timeFits(double seconds, int32_t fps, std::string& why);
+// Whether every number is finite.
+bool isFinite(const Vector& value);
+bool allFinite(const std::vector<Real>& values);
 bool parseVector(const std::string& text, Vector& value);
 // Blank-separated numbers; false on anything else.
 bool parseReals(const std::string& text, std::vector<Real>& values);
@@ -145,10 +173,13 @@ bool valueFromAttributes(const TiXmlElement& element, HostValueType type, HostVa
 // A container as the children of `element`, one element per value; read back with its links
 // still in the file's IDs (the loader remaps every container link at the end).
 void writeContainer(const HostContainer& container, TiXmlElement& element);
-bool readContainer(const TiXmlElement& element, HostContainer& container, std::string& error);
+bool readContainer(const TiXmlElement& element, HostContainer& container, std::string& error,
+                   int* line = nullptr);
 // The values of `element` set on top of what `container` holds (a new node's first values); the
 // values it does not name stay. False with a reason, `container` then partly set.
-bool readContainerOnto(const TiXmlElement& element, HostContainer& container, std::string& error);
+// `line`, when given, is set to the line of the value that was refused.
+bool readContainerOnto(const TiXmlElement& element, HostContainer& container, std::string& error,
+                       int* line = nullptr);
 // A node element named `name` with what every node has: `type`, `uid`, `name`, `bits` (when any
 // is set) and <data> (when the container holds anything). Read back with
 // DocumentLoadContext::readNode.

@@ -8,6 +8,7 @@
 #include "headless/host.h"
 #include "plugin/host/host_ids.h"
 
+#include <cmath>
 #include <limits>
 
 namespace headless {
@@ -60,6 +61,10 @@ NodeFamily pointsFamily() {
         if (o == nullptr || !parseReals(e.GetText() ? e.GetText() : "", reals) ||
             reals.size() % 3 != 0) {
             error = "points are three numbers each";
+            return false;
+        }
+        if (!allFinite(reals)) {
+            error = "points are finite numbers";
             return false;
         }
         int32_t count = 0;
@@ -119,7 +124,7 @@ NodeFamily polygonsFamily() {
         }
         // Checked once the points are read too, whatever their order in the file: an index
         // outside the points would make every reader of the mesh read outside it.
-        context.later([o, ints, uid = o->uid()](std::string& why) {
+        context.later([o, ints, uid = context.fileUid(*o)](std::string& why) {
             const int64_t points = int64_t(o->points().size());
             for (int64_t index : ints) {
                 if (index < 0 || index >= points) {
@@ -203,6 +208,10 @@ NodeFamily uvwFamily() {
             error = "a count of polygons and twelve numbers for each";
             return false;
         }
+        if (!allFinite(reals)) {
+            error = "coordinates are finite numbers";
+            return false;
+        }
         uvw->clear();
         uvw->reserve(count);
         for (std::size_t i = 0; i < reals.size(); i += 12) {
@@ -247,9 +256,20 @@ NodeFamily selectionFamily() {
             return false;
         }
         selection->clear();
+        // A polygon object's selection holds only polygons it has.
+        const HostObject* object = t->object();
+        const int64_t polygons =
+            object != nullptr && object->type() == HostType::kPolygonObject
+                ? int64_t(static_cast<const HObject*>(object)->polygons().size())
+                : int64_t(std::numeric_limits<int32_t>::max()) + 1;
         for (int64_t index : indices) {
             if (index < 0 || index > std::numeric_limits<int32_t>::max()) {
                 error = "the polygon index " + std::to_string(index) + " is no polygon";
+                return false;
+            }
+            if (index >= polygons) {
+                error = "the polygon index " + std::to_string(index) + " is outside the object's " +
+                        std::to_string(polygons) + " polygons";
                 return false;
             }
             selection->select(int32_t(index));
@@ -425,7 +445,9 @@ DocumentSection settingsSection() {
     s.load = [](HDocument& doc, const TiXmlElement& e, DocumentLoadContext& context,
                 std::string& error) {
         HostContainer settings;
-        if (!readContainer(e, settings, error)) {
+        int line = 0;
+        if (!readContainer(e, settings, error, &line)) {
+            context.atLine(line);
             return false;
         }
         doc.settings() = settings;
@@ -492,6 +514,11 @@ DocumentSection viewSection() {
                 error = "the editor camera has a matrix with off, v1, v2 and v3 vectors";
                 return false;
             }
+            if (!isFinite(matrix.off) || !isFinite(matrix.v1) || !isFinite(matrix.v2) ||
+                !isFinite(matrix.v3)) {
+                error = "the editor camera's matrix holds numbers that are not finite";
+                return false;
+            }
             editor->setLocalMatrix(matrix);
             // Its first values stay unless the file sets them.
             if (const TiXmlElement* d = c->FirstChildElement("data");
@@ -531,8 +558,13 @@ bool loadKey(const TiXmlElement& e, int32_t fps, const DocumentLoadContext& cont
     double time = 0;
     int32_t frame = 0;
     if (e.Attribute("time") != nullptr) {
+        std::string why;
         if (!parseDouble(e.Attribute("time"), time)) {
             error = "a key's time is a number of seconds";
+            return false;
+        }
+        if (!timeFits(time, fps, why)) {
+            error = "a key's time " + std::string(e.Attribute("time")) + " " + why;
             return false;
         }
     } else if (e.Attribute("frame") != nullptr && parseInt32(e.Attribute("frame"), frame)) {
@@ -546,6 +578,11 @@ bool loadKey(const TiXmlElement& e, int32_t fps, const DocumentLoadContext& cont
     if (!valueTypeFromName(e.Attribute("type") ? e.Attribute("type") : "", type) ||
         !valueFromAttributes(e, type, value)) {
         error = "a key has a type and a value of that type";
+        return false;
+    }
+    if ((value.get<Real>() != nullptr && !std::isfinite(*value.get<Real>())) ||
+        (value.get<Vector>() != nullptr && !isFinite(*value.get<Vector>()))) {
+        error = "a key's value " + std::string(e.Attribute("value")) + " is not finite";
         return false;
     }
     if (const HostLink* link = value.get<HostLink>()) {
@@ -593,6 +630,7 @@ DocumentSection animationSection() {
     s.load = [](HDocument& doc, const TiXmlElement& e, DocumentLoadContext& context,
                 std::string& error) {
         for (const TiXmlElement* t = e.FirstChildElement(); t; t = t->NextSiblingElement()) {
+            context.at(*t);
             uint64_t uid = 0;
             TrackTarget target;
             int32_t parameter = 0;
@@ -616,6 +654,7 @@ DocumentSection animationSection() {
             }
             AnimationTrack& track = doc.animation().track(context.remap(uid), target, parameter);
             for (const TiXmlElement* k = t->FirstChildElement(); k; k = k->NextSiblingElement()) {
+                context.at(*k);
                 if (k->ValueStr() != "key" || !loadKey(*k, doc.fps(), context, track, error)) {
                     if (error.empty()) {
                         error = "a <track> holds only <key> elements";

@@ -70,7 +70,7 @@ Mesh cube(const Vector& size) {
 }
 
 Mesh sphere(Real radius, int32_t segments) {
-    const int32_t around = std::max(3, segments);
+    const int32_t around = std::clamp(segments, kMinSphereSegments, kMaxSphereSegments);
     const int32_t rings = std::max(2, around / 2);
     Mesh m;
     m.points.push_back({0, radius, 0});
@@ -110,8 +110,8 @@ Mesh sphere(Real radius, int32_t segments) {
 
 Mesh plane(Real width, Real height, int32_t widthSegments, int32_t heightSegments,
            int32_t orientation) {
-    const int32_t ws = std::max(1, widthSegments);
-    const int32_t hs = std::max(1, heightSegments);
+    const int32_t ws = std::clamp(widthSegments, kMinPlaneSegments, kMaxPlaneSegments);
+    const int32_t hs = std::clamp(heightSegments, kMinPlaneSegments, kMaxPlaneSegments);
     Vector facing;
     switch (orientation) {
     case PlaneOrientation::kPlusX:

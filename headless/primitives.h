@@ -17,6 +17,11 @@ constexpr Real kDefaultPlaneSize = 400;
 constexpr int32_t kDefaultPlaneSegments = 20;
 constexpr int32_t kDefaultPlaneOrientation = PlaneOrientation::kPlusY;
 constexpr int32_t kMaxSubdivisionLevel = 6;
+// The segment counts the host allows; the caches are built with counts held to them.
+constexpr int32_t kMinSphereSegments = 3;
+constexpr int32_t kMaxSphereSegments = 1000;
+constexpr int32_t kMinPlaneSegments = 1;
+constexpr int32_t kMaxPlaneSegments = 1000;
 
 // True for the types whose cache buildPrimitive makes.
 bool isPrimitive(int32_t type);

@@ -4,6 +4,8 @@
 #include "headless/document_file.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -27,17 +29,24 @@ bool Session::start(const std::string& pluginDirectory) {
 }
 
 bool Session::openDocument(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        printError(path + " is a directory, not a document file");
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        printError("cannot read the document file " + path);
+        printError("cannot read the document file " + path + ": " + std::strerror(errno));
         return false;
     }
     std::ostringstream text;
     text << in.rdbuf();
     std::string error;
-    std::unique_ptr<HDocument> doc = loadDocumentFile(host_, text.str(), error);
+    int line = 0;
+    std::unique_ptr<HDocument> doc = loadDocumentFile(host_, text.str(), error, &line);
     if (!doc) {
-        printError(path + ": " + error);
+        printError(path + (line > 0 ? ", line " + std::to_string(line) : std::string()) + ": " +
+                   error);
         return false;
     }
     doc->setPath(HostFilename(windowsPath(path)));

@@ -33,6 +33,17 @@ const std::pair<const char*, const char*> kFirstValues[] = {
     {"PORT_NUMBER", "7777"},
 };
 
+// The command-line option that asks for a key.
+std::string optionOf(const std::string& key) {
+    if (key == "NOGEOMETRY") {
+        return "--no-geometry";
+    }
+    if (key == "EXPORT_ANIMATION") {
+        return "--frames";
+    }
+    return key;
+}
+
 // As the plug-in reads a boolean: "true" in any letter case is on.
 bool readsAsOn(const TiXmlElement* section, const char* key) {
     const TiXmlElement* e = section ? section->FirstChildElement(key) : nullptr;
@@ -66,8 +77,19 @@ bool storeLockedOptions(const std::string& settingsPath, const std::map<std::str
         const bool blank = std::all_of(content.begin(), content.end(),
                                        [](unsigned char c) { return std::isspace(c); });
         if (!blank && !parseXmlDocument(content, doc)) {
-            error = "the settings file " + settingsPath +
-                    " does not parse; correct or remove it to change " + values.begin()->first;
+            // A file that does not parse reads as the first values (every option off): only the
+            // options asked to be on need it changed.
+            std::string asked;
+            for (const auto& [key, on] : values) {
+                if (on) {
+                    asked += (asked.empty() ? "" : " and ") + optionOf(key);
+                }
+            }
+            if (asked.empty()) {
+                return true;
+            }
+            error = "the settings file " + settingsPath + " does not parse, so " + asked +
+                    " cannot be set in it; correct or remove the file";
             return false;
         }
     }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 // The host works in single precision: its reals, vector components and matrix entries are
 // 32-bit floats, and the scene files are written from those values.
@@ -75,6 +76,19 @@ struct HostTime {
     static HostTime fromFrame(int32_t frame, int32_t fps) {
         return {fps > 0 ? double(frame) / double(fps) : 0.0};
     }
-    int32_t frame(int32_t fps) const { return int32_t(std::floor(seconds * double(fps) + 1e-6)); }
+    // The frame the time falls in, held to what 32 bits count (0 for a time that is no number).
+    int32_t frame(int32_t fps) const {
+        const double f = std::floor(seconds * double(fps) + 1e-6);
+        if (!(f == f)) {
+            return 0;
+        }
+        if (f <= double(std::numeric_limits<int32_t>::min())) {
+            return std::numeric_limits<int32_t>::min();
+        }
+        if (f >= double(std::numeric_limits<int32_t>::max())) {
+            return std::numeric_limits<int32_t>::max();
+        }
+        return int32_t(f);
+    }
     bool operator==(const HostTime& o) const { return seconds == o.seconds; }
 };

@@ -162,6 +162,47 @@ TEST_F(SettingsFileTest, AnUnparsableFileIsKeptAsBackupBeforeItIsReplaced) {
     EXPECT_TRUE(writeSettingsFile(sampleSettings(), std::nullopt));
     EXPECT_EQ(read(settingsPath() + ".bak"), broken);
     EXPECT_EQ(read(settingsPath()), kFreshLastSettings);
+    EXPECT_TRUE(consoleHas("The settings file C:\\plugin\\presets\\tolvaneSettings.cfg does "
+                           "not parse; it was kept as "
+                           "C:\\plugin\\presets\\tolvaneSettings.cfg.bak and a new one was "
+                           "started."));
+}
+
+TEST_F(SettingsFileTest, BackupsNeverOverwriteAnEarlierBackup) {
+    // A folder at the first backup name is passed over as a file there is.
+    fs::create_directory(settingsPath() + ".bak");
+    const std::string broken[] = {"<a>first", "<b>second", "third"};
+    for (const std::string& text : broken) {
+        write(settingsPath(), text);
+        EXPECT_TRUE(writeSettingsFile(std::nullopt, std::string("D:\\Zarvex")));
+    }
+    EXPECT_TRUE(fs::is_directory(settingsPath() + ".bak"));
+    EXPECT_EQ(read(settingsPath() + ".bak2"), broken[0]);
+    EXPECT_EQ(read(settingsPath() + ".bak3"), broken[1]);
+    EXPECT_EQ(read(settingsPath() + ".bak4"), broken[2]);
+    for (const char* kept : {".bak2", ".bak3", ".bak4"}) {
+        EXPECT_TRUE(consoleHas("The settings file C:\\plugin\\presets\\tolvaneSettings.cfg "
+                               "does not parse; it was kept as "
+                               "C:\\plugin\\presets\\tolvaneSettings.cfg" +
+                               std::string(kept) + " and a new one was started."))
+            << kept;
+    }
+    HostFilename path;
+    EXPECT_TRUE(readRendererLocation(path, false, false));
+    EXPECT_EQ(path.text(), "D:\\Zarvex");
+}
+
+TEST_F(SettingsFileTest, ASectionWrittenIsTheOneReadEvenWhenTheFileHeldItTwice) {
+    write(settingsPath(), "<global_settings><PATH>D:\\First</PATH></global_settings>\n"
+                          "<global_settings><PATH>D:\\Second</PATH></global_settings>\n"
+                          "<other/>\n");
+    EXPECT_TRUE(writeSettingsFile(std::nullopt, std::string("E:\\New")));
+    HostFilename path;
+    ASSERT_TRUE(readRendererLocation(path, false, false));
+    EXPECT_EQ(path.text(), "E:\\New");
+    const std::string text = read(settingsPath());
+    EXPECT_EQ(text.find("D:\\"), std::string::npos);
+    EXPECT_NE(text.find("<other />"), std::string::npos);
 }
 
 TEST_F(SettingsFileTest, AFailedWriteLeavesTheFileAsItWas) {
@@ -171,6 +212,8 @@ TEST_F(SettingsFileTest, AFailedWriteLeavesTheFileAsItWas) {
     fs::create_directory(settingsPath() + ".tmp");
     EXPECT_FALSE(writeSettingsFile(sampleSettings(), std::nullopt));
     EXPECT_EQ(read(settingsPath()), before);
+    EXPECT_TRUE(consoleHas("Could not save the settings: "
+                           "C:\\plugin\\presets\\tolvaneSettings.cfg: Is a directory"));
 }
 
 TEST_F(SettingsFileTest, ExactlyOneSectionIsWritten) {

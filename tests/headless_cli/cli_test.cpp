@@ -443,4 +443,36 @@ TEST_F(CliTest, SaveDemoIntoAFolderItCannotWriteWritesNothing) {
     }
 }
 
+// Load errors name the file, the line and the node as the file has it; a folder is no document; a
+// broken settings file blocks only the options that would change it.
+TEST_F(CliTest, ErrorsNameWhatTheUserCanFix) {
+    std::string out;
+    const std::string doc = root + "/bad.tvd";
+    write(doc, "<tolvane-document version=\"1\">\n<objects>\n<object type=\"5140\" uid=\"70\"/>\n"
+               "<object type=\"5160\" uid=\"71\" parent=\"70\">\n<data>\n"
+               "<int id=\"1111\" value=\"2147483647\"/>\n</data>\n</object>\n</objects>\n"
+               "</tolvane-document>\n");
+    EXPECT_EQ(host("export " + doc + " " + root + "/out/a.zvs", out), 1) << out;
+    EXPECT_NE(out.find("tolvane-host: " + doc +
+                       ", line 4: object 71: the sphere's segment count (parameter 1111) is "
+                       "2147483647, outside 3 to 1000"),
+              std::string::npos)
+        << out;
+    fs::create_directories(root + "/folder.tvd");
+    EXPECT_EQ(host("export " + root + "/folder.tvd " + root + "/out/a.zvs", out), 1) << out;
+    EXPECT_NE(out.find("tolvane-host: " + root + "/folder.tvd is a directory, not a document file"),
+              std::string::npos)
+        << out;
+
+    const std::string settings = root + "/plugin/presets/tolvaneSettings.cfg";
+    write(settings, "<last_settings><NOGEOMETRY>tr");
+    EXPECT_EQ(host("export --demo " + root + "/out/b.zvs --no-geometry", out), 1) << out;
+    EXPECT_NE(out.find("tolvane-host: the settings file " + settings +
+                       " does not parse, so --no-geometry cannot be set in it"),
+              std::string::npos)
+        << out;
+    // Without options that change it, the export goes on.
+    EXPECT_EQ(host("export --demo " + root + "/out/b.zvs", out), 0) << out;
+}
+
 } // namespace

@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -75,7 +77,7 @@ std::unique_ptr<HDocument> sampleDocument(HeadlessHost& host) {
     HostTag* top = mesh->insertTag(host.createTag(HostType::kPolygonSelectionTag), uvw);
     top->setName("Top");
     top->polygonSelection()->select(1);
-    top->polygonSelection()->select(7);
+    top->polygonSelection()->select(0);
     mesh->setDisplayColour({2, Vector(0.25f, 0.5f, 1), true});
     doc->setSelected(mesh, true);
     HostShader* owned = material->insertShader(host.createShader(HostType::kBitmapShader));
@@ -155,7 +157,7 @@ TEST(DocumentFile, LoadSaveAndLoadAgainLosesNothing) {
     ASSERT_EQ(uvw->uvwData()->size(), 2u);
     EXPECT_EQ((*uvw->uvwData())[0].d, Vector(0, 0.25f, 1e-9f));
     EXPECT_EQ(mesh->tag(HostType::kPolygonSelectionTag)->polygonSelection()->indices(),
-              (std::vector<int32_t>{1, 7}));
+              (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(mesh->displayColour(), (HostDisplayColour{2, Vector(0.25f, 0.5f, 1), true}));
     EXPECT_EQ(loaded->activeObjects(false), std::vector<HostObject*>{mesh});
     HostNode* owned = c.getLink(8000, loaded.get());
@@ -303,7 +305,7 @@ TEST(DocumentFile, RefusesFilesThatDoNotFit) {
              Case{"<other/>", "the file holds one <tolvane-document> element"},
              Case{"<tolvane-document version=\"1\">", "not a well-formed XML text"},
              Case{"<tolvane-document version=\"1\" fps=\"0\"/>",
-                  "fps is a whole number of at least 1"},
+                  "fps 0 is not a whole number from 1 to 1000"},
              Case{head + "<strange/>" + tail, "unknown document element <strange>"},
              Case{objects("<object type=\"1020893\" uid=\"5\"/>"),
                   "the host cannot create an object of type 1020893 (is the plug-in started?)"},
@@ -382,6 +384,115 @@ TEST(DocumentFile, RefusesFilesThatDoNotFit) {
         EXPECT_EQ(loadDocumentFile(host, c.text, error), nullptr) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
+}
+
+// What a host document cannot hold is refused with the line, the node as the file names it and
+// the value; none of these may crash or reach the plug-in.
+TEST(DocumentFile, RefusesWhatAHostDocumentCannotHold) {
+    struct Case {
+        std::string body; // the lines after the document element's line
+        std::string attributes = "";
+        int line;
+        const char* error;
+    };
+    const std::string polygonObject = "<object type=\"5100\" uid=\"5\">\n"
+                                      "<points count=\"3\">0 0 0 1 0 0 1 1 0</points>\n"
+                                      "<polygons count=\"1\">0 1 2 2</polygons>\n";
+    const std::vector<Case> cases = {
+        {"<objects>\n<object type=\"5140\" uid=\"5\" parent=\"5\"/>\n</objects>", "", 3,
+         "object 5 is its own parent"},
+        {"", " time=\"nan\"", 1, "time nan is not a finite number of seconds"},
+        {"", " time=\"inf\"", 1, "time inf is not a finite number of seconds"},
+        {"", " time=\"1e300\"", 1,
+         "time 1e300 is outside the frames the host counts at 30 frames per second"},
+        {"", " fps=\"100000\"", 1, "fps 100000 is not a whole number from 1 to 1000"},
+        {"", " fps=\"-3\"", 1, "fps -3 is not a whole number from 1 to 1000"},
+        {"<objects>\n<object type=\"5140\" uid=\"5\"/>\n</objects>\n<animation>\n"
+         "<track node=\"5\" target=\"position\">\n"
+         "<key time=\"nan\" type=\"vector\" value=\"0 0 0\"/>\n</track>\n</animation>",
+         "", 7, "<animation>: a key's time nan is not a finite number of seconds"},
+        {"<objects>\n<object type=\"5140\" uid=\"5\"/>\n</objects>\n<animation>\n"
+         "<track node=\"5\" target=\"position\">\n"
+         "<key frame=\"0\" type=\"vector\" value=\"0 0 0\"/>\n"
+         "<key time=\"-1e12\" type=\"vector\" value=\"0 0 0\"/>\n</track>\n</animation>",
+         "", 8,
+         "<animation>: a key's time -1e12 is outside the frames the host counts at 30 frames per "
+         "second"},
+        {"<objects>\n<object type=\"5140\" uid=\"5\"/>\n</objects>\n<animation>\n"
+         "<track node=\"5\" target=\"position\">\n"
+         "<key frame=\"0\" type=\"vector\" value=\"0 nan 0\"/>\n</track>\n</animation>",
+         "", 7, "<animation>: a key's value 0 nan 0 is not finite"},
+        {"<objects>\n<object type=\"5140\" uid=\"5\">\n"
+         "<matrix off=\"0 0 0\" v1=\"nan 0 0\" v2=\"0 1 0\" v3=\"0 0 1\"/>\n</object>\n</objects>",
+         "", 4, "object 5: the matrix's v1 \"nan 0 0\" is not three finite numbers"},
+        {"<objects>\n<object type=\"5140\" uid=\"5\">\n"
+         "<matrix off=\"inf 0 0\" v1=\"1 0 0\" v2=\"0 1 0\" v3=\"0 0 1\"/>\n</object>\n</objects>",
+         "", 4, "object 5: the matrix's off \"inf 0 0\" is not three finite numbers"},
+        {"<objects>\n<object type=\"5160\" uid=\"5\">\n<data>\n<real id=\"1110\" value=\"nan\"/>\n"
+         "</data>\n</object>\n</objects>",
+         "", 5, "node 5: parameter 1110 holds nan, which is not a finite number"},
+        {"<objects>\n<object type=\"5160\" uid=\"5\">\n<data>\n<real id=\"1110\" value=\"-2\"/>\n"
+         "</data>\n</object>\n</objects>",
+         "", 3, "object 5: the radius (parameter 1110) is -2, less than 0"},
+        {"<objects>\n<object type=\"5160\" uid=\"5\">\n<data>\n"
+         "<int id=\"1111\" value=\"2147483647\"/>\n</data>\n</object>\n</objects>",
+         "", 3,
+         "object 5: the sphere's segment count (parameter 1111) is 2147483647, outside 3 to 1000"},
+        {"<objects>\n<object type=\"5168\" uid=\"5\">\n<data>\n"
+         "<int id=\"1233\" value=\"0\"/>\n</data>\n</object>\n</objects>",
+         "", 3,
+         "object 5: the plane's height segment count (parameter 1233) is 0, outside 1 to 1000"},
+        {"<objects>\n<object type=\"5191\" uid=\"5\">\n<data>\n"
+         "<int id=\"1000\" value=\"40\"/>\n</data>\n</object>\n</objects>",
+         "", 3, "object 5: the subdivision level (parameter 1000) is 40, outside 0 to 6"},
+        {"<materials>\n<material type=\"5703\" uid=\"5\">\n<data>\n"
+         "<vector id=\"2100\" value=\"1 -inf 0\"/>\n</data>\n</material>\n</materials>",
+         "", 5, "node 5: parameter 2100 holds 1 -inf 0, which is not a finite number"},
+        {"<settings>\n<real id=\"3\" value=\"nan\"/>\n</settings>", "", 3,
+         "<settings>: parameter 3 holds nan, which is not a finite number"},
+        {"<objects>\n" + polygonObject +
+             "<tag type=\"5673\" uid=\"6\">\n<selection count=\"2\">0 1</selection>\n</tag>\n"
+             "</object>\n</objects>",
+         "", 7, "node 6, <selection>: the polygon index 1 is outside the object's 1 polygons"},
+        {"<objects>\n<object type=\"5100\" uid=\"5\">\n"
+         "<points count=\"1\">0 nan 0</points>\n</object>\n</objects>",
+         "", 4, "node 5, <points>: points are finite numbers"},
+        {"<objects>\n" + polygonObject +
+             "<tag type=\"5671\" uid=\"6\">\n<uvw count=\"1\">0 0 0 1 0 0 1 1 0 inf 0 0</uvw>\n"
+             "</tag>\n</object>\n</objects>",
+         "", 7, "node 6, <uvw>: coordinates are finite numbers"},
+        {"<view>\n<editor-camera>\n<matrix off=\"0 0 nan\" v1=\"1 0 0\" v2=\"0 1 0\" "
+         "v3=\"0 0 1\"/>\n</editor-camera>\n</view>",
+         "", 2, "<view>: the editor camera's matrix holds numbers that are not finite"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = "<tolvane-document version=\"1\"" + c.attributes + ">\n" + c.body +
+                                 "\n</tolvane-document>\n";
+        HeadlessHost host;
+        std::string error;
+        int line = -1;
+        EXPECT_EQ(loadDocumentFile(host, text, error, &line), nullptr) << text;
+        EXPECT_EQ(error, c.error) << text;
+        EXPECT_EQ(line, c.line) << text;
+    }
+}
+
+// Messages name nodes as the file does, also when the IDs were taken and the nodes renumbered.
+TEST(DocumentFile, MessagesNameNodesByTheirIdsInTheFile) {
+    HeadlessHost host;
+    const std::string good =
+        "<tolvane-document version=\"1\">\n<objects>\n<object type=\"5140\" uid=\"5\"/>\n"
+        "</objects>\n</tolvane-document>";
+    std::string error;
+    std::unique_ptr<HDocument> first = loadDocumentFile(host, good, error);
+    ASSERT_TRUE(first) << error;
+    const std::string bad =
+        "<tolvane-document version=\"1\">\n<objects>\n<object type=\"5140\" uid=\"5\">\n"
+        "<data><real id=\"1\" value=\"x\"/></data>\n</object>\n</objects>\n</tolvane-document>";
+    int line = 0;
+    EXPECT_EQ(loadDocumentFile(host, bad, error, &line), nullptr);
+    EXPECT_EQ(error, "node 5: parameter 1 does not hold a real");
+    EXPECT_EQ(line, 4);
 }
 
 } // namespace

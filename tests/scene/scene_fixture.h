@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace scenetest {
@@ -37,10 +38,9 @@ public:
         sceneDocument_.Clear();
         sceneRoot_ = new TiXmlElement("scene");
         sceneDocument_.LinkEndChild(sceneRoot_);
-        rendererSettings_ = new TiXmlElement("renderer_settings");
+        rendererSettings_ = std::make_unique<TiXmlElement>("renderer_settings");
     }
-    ~TestExporter() override { delete rendererSettings_; }
-    TiXmlElement* rendererSettings() { return rendererSettings_; }
+    TiXmlElement* rendererSettings() { return rendererSettings_.get(); }
     // Collects the document's material helpers as the materials pass does.
     void collectHelpers() {
         pass_ = ExportPass::Materials;
@@ -48,7 +48,7 @@ public:
     }
 
 private:
-    TiXmlElement* rendererSettings_ = nullptr;
+    std::unique_ptr<TiXmlElement> rendererSettings_;
 };
 
 // The element's children printed without white space, as one line.
