@@ -88,6 +88,7 @@ void ZarvexSceneExporter::resetExportState() {
     helperByMaterial_.clear();
     helpersIndexed_ = 0;
     expanding_.clear();
+    missingProfiles_.clear();
     writeFailed_ = false;
     sceneFileName_ = baseName_ + ".zvs";
 }

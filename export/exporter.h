@@ -33,9 +33,11 @@ class FileReplacement;
 #include "plugin/host/filename.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class HostDocument;
@@ -179,9 +181,22 @@ public:
     bool noGeometry() const { return noGeometry_; }
 
     // --- Light emitters (export/lights.cpp).
+    // A host light as emitting geometry, by its type: a point light as a small sphere, spot and
+    // area lights as a plane mesh ("lights-" + index) with a model. Other types write nothing.
+    // Every emitter is preceded by its "defaultLight" material.
     void exportLight(HostObject* light, const HostMatrix& global, int32_t index);
+    void exportPointLight(HostObject* light, const HostMatrix& global);
+    void exportSpotLight(HostObject* light, const HostMatrix& global, int32_t index);
+    void exportAreaLight(HostObject* light, const HostMatrix& global, int32_t index);
+    // The emission scale and light profile a light tag gives the model of its light.
+    void writeLightTagEmission(TiXmlElement* model, HostTag* tag);
     // The emission scales and light profiles of the material helpers `object` uses.
     void writeHelperEmission(TiXmlElement* model, HostObject* object);
+    // An ies_profile element naming the material and the profile file.
+    void writeIesProfile(TiXmlElement* parent, const std::string& materialName,
+                         const std::string& path);
+    // The file "default.ies" in the plug-in's presets folder.
+    static HostFilename defaultIesProfile();
 
     // --- Scene element writers (scene/).
     bool writeRendererSettings(TiXmlElement* rendererSettings);
@@ -303,6 +318,9 @@ protected:
     // Referenced objects whose instance expansion is under way, so that instances that refer to
     // each other's subtrees do not expand without end.
     std::unordered_set<const HostObject*> expanding_;
+    // Light profiles reported missing in this run, with the node that uses each, so that every
+    // one is reported once.
+    std::set<std::pair<std::string, std::string>> missingProfiles_;
     // Blend helpers whose materials are being written, so that parts that lead back to them are
     // named but not written again (scene/materials.cpp).
     std::vector<const HostObject*> materialsInProgress_;
@@ -318,6 +336,14 @@ protected:
     void findCamera();
 
 private:
+    // Spot and area lights: a plane of `size` host units facing +Z, written as a mesh and a
+    // model in `mode` (1 spot, 2 area).
+    void exportPlaneLight(HostObject* light, const HostMatrix& global, int32_t index, float size,
+                          int32_t mode);
+    // `file` relative to the scene directory, as light profiles are written; a console line
+    // names `user` when the file the scene will name does not exist.
+    std::string lightProfilePath(const HostFilename& file, const std::string& user);
+    void reportMissingProfile(const HostFilename& file, const std::string& user);
     void runMaterialsPass();
     void runIndexingPass();
     void runObjectsPass();

@@ -81,6 +81,15 @@ constexpr int32_t kRegionY1 = 1991;
 constexpr int32_t kRegionY2 = 1992;
 } // namespace CameraTagParam
 
+namespace LightTagParam {
+constexpr int32_t kMeasure = 1300;
+constexpr int32_t kMeasureValue = 1301;
+constexpr int32_t kLuminousFlux = 1302;
+constexpr int32_t kUseIes = 1307;
+constexpr int32_t kIesFile = 1308;
+constexpr int32_t kEmissionScale = 1312;
+} // namespace LightTagParam
+
 namespace RenderSettingsParam {
 constexpr int32_t kSunObject = 1301;
 constexpr int32_t kNumThreads = 1357;
@@ -420,16 +429,36 @@ private:
         return true;
     }
 
-    // A light with the renderer's light tag, a glowing tube on its own light layer, and the null
-    // the sun shines from.
+    // Lights of every kind the renderer takes, each with the renderer's light tag: a point light;
+    // a spot light shining down through the demo's own light profile; an area light over the
+    // props whose tag gives its luminous flux. Then a glowing tube on its own light layer, and
+    // the null the sun shines from.
     bool addLights() {
-        HostObject* light = object(HostType::kLight, "Key Light", Vector(-200, 300, -200));
+        HostObject* key = object(HostType::kLight, "Key Light", Vector(-200, 300, -200));
+        HostObject* spot = object(HostType::kLight, "Spot Light", Vector(150, 350, -50));
+        HostObject* area = object(HostType::kLight, "Area Light", Vector(0, 450, 0));
         HostObject* tube = object(HostType::kCube, "Neon Tube", Vector(0, 250, 300));
         sun_ = object(HostType::kNull, "Sun", Vector(10, 10, 0));
-        if (sun_ == nullptr || tag(light, PluginNode::kLightTag) == nullptr ||
-            textureTag(tube, neon_) == nullptr) {
+        HostTag* spotTag = tag(spot, PluginNode::kLightTag);
+        HostTag* areaTag = tag(area, PluginNode::kLightTag);
+        if (sun_ == nullptr || tag(key, PluginNode::kLightTag) == nullptr || spotTag == nullptr ||
+            areaTag == nullptr || textureTag(tube, neon_) == nullptr) {
             return false;
         }
+        // Lights shine along their z axis: turned to face the floor.
+        for (HostObject* light : {spot, area}) {
+            HostMatrix m = rotationMatrix(Vector(0, kPi / 2, 0));
+            m.off = light->localMatrix().off;
+            light->setLocalMatrix(m);
+        }
+        spot->data().setInt(HostLightParam::kType, HostLightType::kSpot);
+        area->data().setInt(HostLightParam::kType, HostLightType::kArea);
+        spotTag->data().setBool(LightTagParam::kUseIes, true);
+        spotTag->data().setFilename(LightTagParam::kIesFile, demoFile(DemoFile::kSpotProfile));
+        HostContainer& panel = areaTag->data();
+        panel.setBool(LightTagParam::kEmissionScale, true);
+        panel.setInt(LightTagParam::kMeasure, LightTagParam::kLuminousFlux);
+        panel.setReal(LightTagParam::kMeasureValue, 1500.0f);
         tube->data().setVector(CubeParam::kSize, Vector(200, 10, 10));
         return true;
     }

@@ -27,8 +27,9 @@ std::unique_ptr<HDocument> buildDemoDocument(HeadlessHost& host, std::string& er
                                              const HostFilename& folder = HostFilename());
 
 // Writes the files the demo refers to into `folder` (Windows path text; it must exist): the
-// textures and the obstacle map as small PNG images in its "tex" folder (made when missing) and
-// the included material file. False with a reason when a file could not be written.
+// textures and the obstacle map as small PNG images in its "tex" folder (made when missing), the
+// included material file and the spot light's light profile in its "ies" folder. False with a
+// reason when a file could not be written.
 bool writeDemoFiles(HeadlessHost& host, const HostFilename& folder, std::string& error);
 
 // The names of those files relative to the demo's folder, for tests and listings.
@@ -38,6 +39,7 @@ constexpr const char* kBrickBump = "tex\\brick_bump.png";
 constexpr const char* kMarble = "tex\\marble.png";
 constexpr const char* kObstacleMap = "tex\\obstacle.png";
 constexpr const char* kGold = "gold.zvm";
+constexpr const char* kSpotProfile = "ies\\spot.ies";
 } // namespace DemoFile
 
 } // namespace headless

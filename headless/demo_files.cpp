@@ -108,6 +108,18 @@ constexpr const char* kGoldMaterial =
     "    </material>\n"
     "</scenedata>\n";
 
+// A narrow spot in LM-63 form: 10 degrees to half intensity, nothing beyond 40 degrees.
+constexpr const char* kSpotProfile = "IESNA:LM-63-2002\r\n"
+                                     "[TEST] computed distribution\r\n"
+                                     "[MANUFAC] Tolvane demo\r\n"
+                                     "[LUMINAIRE] Narrow spot, 20 degree beam\r\n"
+                                     "TILT=NONE\r\n"
+                                     "1 400 1 9 1 1 2 -0.05 -0.05 0\r\n"
+                                     "1.0 1.0 35\r\n"
+                                     "0 5 10 15 20 25 30 35 40\r\n"
+                                     "0\r\n"
+                                     "3000 2520 1500 630 190 40 6 1 0\r\n";
+
 } // namespace
 
 bool writeDemoFiles(HeadlessHost& host, const HostFilename& folder, std::string& error) {
@@ -136,6 +148,12 @@ bool writeDemoFiles(HeadlessHost& host, const HostFilename& folder, std::string&
             error = "cannot write " + host.nativePath(file) + ": " + host.fileError();
             return false;
         }
+    }
+    const HostFilename profiles = folder + "ies";
+    const HostFilename spot = folder + DemoFile::kSpotProfile;
+    if (!host.createDirectory(profiles) || !host.writeFile(spot, kSpotProfile)) {
+        error = "cannot write " + host.nativePath(spot);
+        return false;
     }
     const HostFilename gold = folder + DemoFile::kGold;
     if (!replaceFile(host, gold, kGoldMaterial)) {

@@ -44,4 +44,8 @@ HostNode* findRegisteredNode(uint64_t uid) {
     return it == registry().end() ? nullptr : it->second;
 }
 
+std::size_t liveNodeCount() {
+    return registry().size();
+}
+
 } // namespace headless

@@ -1,6 +1,7 @@
 // Every live node of the headless host by its unique ID, so that links resolve in constant time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class HostNode;
@@ -13,5 +14,7 @@ uint64_t registerNode(HostNode* node);
 uint64_t registerNodeAs(HostNode* node, uint64_t uid);
 void unregisterNode(uint64_t uid);
 HostNode* findRegisteredNode(uint64_t uid);
+// How many nodes live, for tests that look for nodes left behind.
+std::size_t liveNodeCount();
 
 } // namespace headless

@@ -4,11 +4,6 @@
 
 namespace headless {
 
-namespace {
-// The light type parameter: 0 is a point light.
-constexpr int32_t kLightType = 90002;
-} // namespace
-
 void writeCameraAndLightDefaults(int32_t type, HostContainer& data) {
     if (type == HostType::kCamera) {
         // A 36 mm lens on 36 mm film, focused 2000 units ahead, film centred.
@@ -20,7 +15,7 @@ void writeCameraAndLightDefaults(int32_t type, HostContainer& data) {
     } else if (type == HostType::kLight) {
         data.setVector(HostLightParam::kColour, Vector(1, 1, 1));
         data.setReal(HostLightParam::kBrightness, 1.0f);
-        data.setInt(kLightType, 0);
+        data.setInt(HostLightParam::kType, HostLightType::kPoint);
     }
 }
 

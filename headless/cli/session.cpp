@@ -174,7 +174,7 @@ std::vector<std::string> FolderSnapshot::changedFiles() const {
 std::vector<std::string> demoFilePaths(const std::filesystem::path& folder) {
     std::vector<std::string> files;
     for (const char* relative : {DemoFile::kBrick, DemoFile::kBrickBump, DemoFile::kMarble,
-                                 DemoFile::kObstacleMap, DemoFile::kGold}) {
+                                 DemoFile::kObstacleMap, DemoFile::kGold, DemoFile::kSpotProfile}) {
         std::string native = relative;
         std::replace(native.begin(), native.end(), '\\', '/');
         files.push_back((folder / native).string());

@@ -29,6 +29,12 @@ constexpr int32_t kDescriptionCommand = 18;
 constexpr int32_t kBitmapButtonImage = 27;
 } // namespace HostMessage
 
+// Types of the host's custom data (HostCustomData::type).
+namespace HostCustomType {
+// The value of a bitmap button.
+constexpr int32_t kBitmapButton = 1001053;
+} // namespace HostCustomType
+
 // --- Host types and parameters the scene writers read.
 namespace HostType {
 // The base type every shader is of; a link parameter that accepts only shaders names it.
@@ -51,7 +57,16 @@ constexpr int32_t kFilmOffsetY = 1119;
 namespace HostLightParam {
 constexpr int32_t kColour = 90000;
 constexpr int32_t kBrightness = 90001;
+// Integer, one of HostLightType.
+constexpr int32_t kType = 90002;
 } // namespace HostLightParam
+
+// Values of the light type (HostLightParam::kType) the plug-in knows; the host has others.
+namespace HostLightType {
+constexpr int32_t kPoint = 0;
+constexpr int32_t kSpot = 1;
+constexpr int32_t kArea = 8;
+} // namespace HostLightType
 
 // Parameters of the bitmap shader (type 5833).
 namespace HostShaderParam {

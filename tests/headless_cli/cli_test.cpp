@@ -276,6 +276,48 @@ TEST_F(CliTest, PressFindsTheNodeAndPressesOnlyButtonsAUserSees) {
     EXPECT_EQ(host("press " + root + "/doc/pressed.tvd --demo --object X --button 1", out), 2);
 }
 
+TEST_F(CliTest, PressRendersTheDemoSpotLightsProfile) {
+    // A renderer that also "renders": it copies an icon to the image it is given.
+    const std::string program = root + "/renderer/zarvex_console.exe";
+    write(program,
+          "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/zarvex_console.exe.args\"\n"
+          "while [ $# -gt 0 ]; do\n"
+          "  if [ \"$1\" = -o ]; then cp \"" +
+              root +
+              "/plugin/res/LightTag.tif\" \"$2\"; fi\n"
+              "  shift\n"
+              "done\n");
+    ::chmod(program.c_str(), 0755);
+    std::string out;
+    ASSERT_EQ(host("press --demo --object \"Spot Light\" --tag 1020892 --button 1309 --renderer " +
+                       root + "/renderer --wait --save " + root + "/doc/demo.tvd",
+                   out),
+              0)
+        << out;
+    const std::string scene = root + "/plugin/preview/iespreview.zvs";
+    // The renderer ran on the preview scene, which names the demo's profile by its full path.
+    const std::vector<std::string> args = recorded("zarvex_console.exe");
+    ASSERT_GE(args.size(), 5u) << out;
+    EXPECT_EQ(args[2], scene);
+    EXPECT_NE(read(scene).find("<path>" + windows(root + "/doc/ies/spot.ies") + "</path>"),
+              std::string::npos);
+    EXPECT_EQ(args[args.size() - 2], "-o");
+    const std::string image = args.back();
+    EXPECT_EQ(image.rfind(root + "/plugin/preview/renders/ies", 0), 0u) << image;
+    EXPECT_TRUE(fs::exists(image));
+    EXPECT_NE(out.find("[bitmap button] LIGHTTAG_PREVIEW_IMAGE (1310): 32 x 32 image"),
+              std::string::npos)
+        << out;
+    // The saved document keeps the tag's image, which the next press renders into again.
+    EXPECT_NE(read(root + "/doc/demo.tvd").find(windows(image)), std::string::npos);
+    ASSERT_EQ(host("press " + root + "/doc/demo.tvd --object \"Spot Light\" --tag 1020892 " +
+                       "--button 1309 --wait",
+                   out),
+              0)
+        << out;
+    EXPECT_EQ(recorded("zarvex_console.exe").back(), image);
+}
+
 TEST_F(CliTest, UsageAndHelp) {
     std::string out;
     for (const char* command : {"export", "quick-render", "save-demo", "press"}) {

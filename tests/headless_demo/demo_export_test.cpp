@@ -69,8 +69,9 @@ protected:
 };
 
 TEST_F(DemoScene, GeometryElements) {
-    // The plain sphere is a sphere; the twisted one is a mesh like every polygon object.
-    EXPECT_THAT(named("sphere"), ElementsAre("Sphere"));
+    // The plain sphere is a sphere, and so is the point light; the twisted one is a mesh like
+    // every polygon object.
+    EXPECT_THAT(named("sphere"), ElementsAre("Sphere", "Key Light"));
     EXPECT_EQ(childText(*root->FirstChildElement("sphere"), "material_name"), "Chrome");
     const std::vector<std::string> meshes = named("mesh");
     for (const char* object : {"Floor", "Cube", "Pyramid", "Window", "Pedestal", "Box",
@@ -163,6 +164,53 @@ TEST_F(DemoScene, MaterialElements) {
     const TiXmlElement* neon = material("Neon")->FirstChildElement("diffuse");
     EXPECT_NE(neon->FirstChildElement("base_emission"), nullptr);
     EXPECT_EQ(childText(*neon, "layer"), "2");
+}
+
+TEST_F(DemoScene, LightsAreEmitters) {
+    // Each light's emitter follows its own "defaultLight" material.
+    std::vector<std::string> emitters;
+    std::string previous;
+    for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        const std::string kind = e->ValueStr();
+        const std::string name = kind == "material" ? childText(*e, "name") : commentOf(*e);
+        if (name.find("Light") != std::string::npos) {
+            emitters.push_back(kind + " " + name);
+        }
+    }
+    EXPECT_THAT(emitters,
+                ElementsAre("material defaultLight", "sphere Key Light", "material defaultLight",
+                            "mesh Spot Light", "model Spot Light", "material defaultLight",
+                            "mesh Area Light", "model Area Light"));
+    std::map<std::string, const TiXmlElement*> models;
+    for (const TiXmlElement* m : elements(*root, "model")) {
+        models[commentOf(*m)] = m;
+    }
+    // The spot light follows the demo's own profile, written relative to the scene.
+    const TiXmlElement* spot = models["Spot Light"];
+    ASSERT_NE(spot, nullptr);
+    EXPECT_EQ(spot->FirstChildElement("emission_scale"), nullptr);
+    ASSERT_NE(spot->FirstChildElement("ies_profile"), nullptr);
+    EXPECT_EQ(childText(*spot->FirstChildElement("ies_profile"), "path"), "ies\\spot.ies");
+    EXPECT_TRUE(fs::exists(folder() + "/ies/spot.ies"));
+    // The area light's tag gives its luminous flux.
+    const TiXmlElement* area = models["Area Light"];
+    ASSERT_NE(area, nullptr);
+    const TiXmlElement* scale = area->FirstChildElement("emission_scale");
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(childText(*scale, "material_name") + " " + childText(*scale, "measure") + " " +
+                  childText(*scale, "value"),
+              "defaultLight luminous_flux 1500.000000");
+    EXPECT_EQ(area->FirstChildElement("ies_profile"), nullptr);
+    EXPECT_EQ(childText(*area, "mesh_name").rfind("lights-", 0), 0u);
+    EXPECT_TRUE(fs::exists(folder() + "/models.demo/" + childText(*area, "mesh_name")));
+    // The neon tube's helper gives its model an emission scale.
+    const TiXmlElement* tube = models["Neon Tube"];
+    ASSERT_NE(tube, nullptr);
+    const TiXmlElement* glow = tube->FirstChildElement("emission_scale");
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(childText(*glow, "material_name") + " " + childText(*glow, "measure") + " " +
+                  childText(*glow, "value"),
+              "Neon luminous_flux 800.000000");
 }
 
 TEST_F(DemoScene, CameraSettingsAndEnvironment) {
