@@ -25,6 +25,8 @@ protected:
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         root = pattern;
         fs::copy(TOLVANE_PLUGIN_DIR, root + "/plugin", fs::copy_options::recursive);
+        // Not a settings file left behind by a run by hand in the build's plug-in folder.
+        fs::remove(root + "/plugin/presets/tolvaneSettings.cfg");
         for (const char* program : {"zarvex.exe", "zarvex_console.exe"}) {
             const std::string file = root + "/renderer/" + program;
             write(file, std::string("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/") +

@@ -2,6 +2,7 @@
 #include "renderer/image_io.h"
 
 #include "tests/renderer/renderer_fixture.h"
+#include "tests/support/plugin_fixture.h"
 #include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
@@ -152,9 +153,12 @@ TEST(RendererProgram, PacksAndUnpacksMaterialArchivesAndRefusesHostileOnes) {
 // The whole road: the demo document exported through "Export and Run" and rendered here.
 TEST(RendererProgram, ExportAndRunOfTheDemoWritesItsImage) {
     testing_support::TempDir dir;
-    const auto run = runProgram(std::string(TOLVANE_HOST_PROGRAM) + " export --demo " +
-                                shellQuoted(dir.file("demo/demo.zvs")) +
-                                " --run --wait --renderer " + shellQuoted(TOLVANE_RENDERER_DIR));
+    // A copy of the plug-in folder, so that the settings this run saves stay out of the build's.
+    testing_support::PluginFolder plugin;
+    const auto run =
+        runProgram(std::string(TOLVANE_HOST_PROGRAM) + " --plugin " + shellQuoted(plugin.path()) +
+                   " export --demo " + shellQuoted(dir.file("demo/demo.zvs")) +
+                   " --run --wait --renderer " + shellQuoted(TOLVANE_RENDERER_DIR));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     zr::Image image;
     zr::readImageFile(dir.file("demo/demo.png"), image);

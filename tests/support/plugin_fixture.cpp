@@ -14,6 +14,9 @@ PluginFolder::PluginFolder() : path_(dir_.file("tolvane")) {
     if (ec) {
         throw std::runtime_error("cannot copy the plug-in folder: " + ec.message());
     }
+    // A settings file left in the build's plug-in folder by a run by hand would make the copy
+    // remember that run's renderer and choices.
+    fs::remove(file("presets/tolvaneSettings.cfg"), ec);
 }
 
 void PluginFolder::setString(int id, const std::string& text) {
