@@ -368,9 +368,11 @@ void Reader::readTop(const TiXmlElement* root, bool sceneFile) {
         {"include", [this](const TiXmlElement* c) { readInclude(c); }, false, true},
         {"alias_material", [this](const TiXmlElement* c) { readAlias(c); }, false, true},
     };
+    // An included file may carry the render settings (the material preview keeps them in a file
+    // of their own); the rest of the scene belongs to the scene file.
+    rules.push_back({"renderer_settings", [this](const TiXmlElement* c) { readSettings(c); }});
     if (sceneFile) {
         const std::vector<Rule> more = {
-            {"renderer_settings", [this](const TiXmlElement* c) { readSettings(c); }},
             {"camera", [this](const TiXmlElement* c) { readCamera(c); }},
             {"tonemapping", [this](const TiXmlElement* c) { readToneMapping(c); }},
             {"skylight", [this](const TiXmlElement* c) { readSkylight(c); }},

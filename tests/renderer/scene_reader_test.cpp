@@ -226,4 +226,22 @@ TEST(SceneReader, IncludesInACircleAreRefused) {
               folder.file("b.zvm") + ":2: include '" + folder.file("a.zvm") + "' includes itself");
 }
 
+// The material preview keeps its render settings in a file of their own that its scene includes.
+TEST(SceneReader, AnIncludedFileMayCarryTheRenderSettings) {
+    SceneFolder folder;
+    testing_support::writeFile(folder.file("settings.zvs"),
+                               "<scenedata>\n<renderer_settings><width>16</width><height>12"
+                               "</height><halt_samples_per_pixel>3</halt_samples_per_pixel>"
+                               "</renderer_settings>\n</scenedata>");
+    zr::Scene scene;
+    zr::Diagnostics d;
+    EXPECT_TRUE(
+        zr::readScene(folder.writeScene("<include><pathname>settings.zvs</pathname></include>"),
+                      zr::ReadOptions(), scene, d))
+        << joined(d.errors);
+    EXPECT_EQ(scene.settings.width, 16);
+    EXPECT_EQ(scene.settings.height, 12);
+    EXPECT_EQ(scene.settings.haltSamplesPerPixel, 3);
+}
+
 } // namespace
