@@ -144,6 +144,12 @@ struct ArchiveDeleter {
 using ArchivePtr = std::unique_ptr<archive, ArchiveDeleter>;
 
 // Why an entry name may not be extracted, or empty when it may.
+// libarchive leaves the error text unset for some failures (a damaged entry header, say).
+std::string errorText(archive* a) {
+    const char* text = archive_error_string(a);
+    return text != nullptr ? text : "unknown error";
+}
+
 std::string unsafeName(const std::string& name) {
     if (name.empty()) {
         return "an empty name";
@@ -179,7 +185,7 @@ void packMaterial(const std::string& materialPath, const std::string& archivePat
     if (archive_write_set_format_zip(a.get()) != ARCHIVE_OK ||
         archive_write_open_filename(a.get(), temporary.c_str()) != ARCHIVE_OK) {
         throw std::runtime_error("cannot write archive '" + archivePath +
-                                 "': " + archive_error_string(a.get()));
+                                 "': " + errorText(a.get()));
     }
     bool ok = true;
     for (const auto& [name, data] : packer.entries()) {
@@ -222,7 +228,7 @@ void unpackArchive(const std::string& archivePath, const std::string& directory,
         }
         if (archive_read_open_filename(a.get(), archivePath.c_str(), 65536) != ARCHIVE_OK) {
             throw std::runtime_error("archive '" + archivePath +
-                                     "' does not open: " + archive_error_string(a.get()));
+                                     "' does not open: " + errorText(a.get()));
         }
         return a;
     };
@@ -262,7 +268,7 @@ void unpackArchive(const std::string& archivePath, const std::string& directory,
         }
         if (status != ARCHIVE_EOF) {
             throw std::runtime_error("archive '" + archivePath +
-                                     "' is damaged: " + archive_error_string(a.get()));
+                                     "' is damaged: " + errorText(a.get()));
         }
     }
     std::error_code ec;
@@ -275,7 +281,8 @@ void unpackArchive(const std::string& archivePath, const std::string& directory,
     archive_entry* entry = nullptr;
     int status = 0;
     while ((status = archive_read_next_header(a.get(), &entry)) == ARCHIVE_OK) {
-        std::string name = archive_entry_pathname(entry);
+        const char* raw = archive_entry_pathname(entry);
+        std::string name = raw != nullptr ? raw : "";
         for (char& c : name) {
             if (c == '\\') {
                 c = '/';
@@ -327,8 +334,7 @@ void unpackArchive(const std::string& archivePath, const std::string& directory,
         }
     }
     if (status != ARCHIVE_EOF) {
-        throw std::runtime_error("archive '" + archivePath +
-                                 "' is damaged: " + archive_error_string(a.get()));
+        throw std::runtime_error("archive '" + archivePath + "' is damaged: " + errorText(a.get()));
     }
 }
 

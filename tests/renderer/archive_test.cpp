@@ -154,6 +154,11 @@ TEST(MaterialArchive, HostileArchivesAreRefusedBeforeAnythingIsWritten) {
     testing_support::writeFile(dir.file("text.pzvm"), "just text");
     EXPECT_NE(refusal(dir.file("text.pzvm"), dir.file("t")).find("does not open"),
               std::string::npos);
+    // A zip whose entry header is damaged so that the reader gives no error text (found by
+    // fuzzing: the message was built from a null string).
+    const std::string damaged =
+        std::string(TOLVANE_SOURCE_DIR) + "/tests/renderer/data/damaged_header.pzvm";
+    EXPECT_NE(refusal(damaged, dir.file("d")).find("' is damaged: "), std::string::npos);
 }
 
 } // namespace
