@@ -162,6 +162,12 @@ public:
     // --- Geometry elements (export/geometry.cpp).
     void exportPolygonObject(HostObject* object, const HostMatrix& global, int32_t index);
     TiXmlElement* writeMeshElement(HostObject* object, int32_t index, const HostFilename& meshFile);
+    // The mesh of index `index` written once (its file, unless geometry is left out, and its mesh
+    // element) however many objects use it; a later use counts as an instance. False when the
+    // mesh could not be written, now or before: no model may name it then.
+    bool writeMeshOnce(HostDocument* document, HostObject* object, int32_t index,
+                       const HostFilename& meshFile,
+                       const std::vector<MaterialHelperRecord>* helpers);
     // Mode 3: a polygon object; 2 an area-light plane and 1 a spot-light plane, which need
     // `light`. Nothing written (false) for a light mode without a light.
     bool writeModelElement(HostObject* object, int32_t index, const HostFilename& meshFile,

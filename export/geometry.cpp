@@ -57,24 +57,7 @@ void ZarvexSceneExporter::exportPolygonObject(HostObject* object, const HostMatr
         return;
     }
     const HostFilename file = meshFileName(index);
-    switch (meshState(index)) {
-    case MeshState::Pending:
-        if (!noGeometry_) {
-            MeshGatherer gatherer;
-            if (exportMesh(gatherer, document_, modelsDirectory_, file, object, sceneScale_,
-                           &materialHelpers_) == 0) {
-                // Left out, and so are the instances that would point at it.
-                setMeshState(index, MeshState::Failed);
-                return;
-            }
-        }
-        writeMeshElement(object, index, file);
-        setMeshState(index, MeshState::Written);
-        break;
-    case MeshState::Written:
-        ++instancesExported_;
-        break;
-    case MeshState::Failed:
+    if (!writeMeshOnce(document_, object, index, file, &materialHelpers_)) {
         return;
     }
     if (HostTag* portal = object->tag(PluginId::kExitPortalTag, 0)) {
@@ -111,6 +94,32 @@ TiXmlElement* ZarvexSceneExporter::writeMeshElement(HostObject* object, int32_t,
         addBoolElement("wrap_v", d.getBool(SUBDIV_WRAP_V, false), mesh);
     }
     return mesh;
+}
+
+bool ZarvexSceneExporter::writeMeshOnce(HostDocument* document, HostObject* object, int32_t index,
+                                        const HostFilename& meshFile,
+                                        const std::vector<MaterialHelperRecord>* helpers) {
+    switch (meshState(index)) {
+    case MeshState::Pending:
+        if (!noGeometry_) {
+            MeshGatherer gatherer;
+            if (exportMesh(gatherer, document, modelsDirectory_, meshFile, object, sceneScale_,
+                           helpers) == 0) {
+                // Left out, and so are the instances that would point at it.
+                setMeshState(index, MeshState::Failed);
+                return false;
+            }
+        }
+        writeMeshElement(object, index, meshFile);
+        setMeshState(index, MeshState::Written);
+        return true;
+    case MeshState::Written:
+        ++instancesExported_;
+        return true;
+    case MeshState::Failed:
+        break;
+    }
+    return false;
 }
 
 bool ZarvexSceneExporter::writeModelElement(HostObject* object, int32_t,

@@ -135,24 +135,7 @@ void ZarvexSceneExporter::exportPlaneLight(HostObject* light, const HostMatrix& 
 
     HostFilename meshFile("lights-" + std::to_string(index));
     meshFile.setSuffix("zvmesh");
-    switch (meshState(index)) {
-    case MeshState::Pending:
-        if (!noGeometry_) {
-            MeshGatherer gatherer;
-            if (exportMesh(gatherer, scratch.get(), modelsDirectory_, meshFile, converted.get(),
-                           sceneScale_, nullptr) == 0) {
-                // No model may name a mesh that was not written.
-                setMeshState(index, MeshState::Failed);
-                return;
-            }
-        }
-        writeMeshElement(converted.get(), index, meshFile);
-        setMeshState(index, MeshState::Written);
-        break;
-    case MeshState::Written:
-        ++instancesExported_;
-        break;
-    case MeshState::Failed:
+    if (!writeMeshOnce(scratch.get(), converted.get(), index, meshFile, nullptr)) {
         return;
     }
 

@@ -134,8 +134,6 @@ bool MyMaterialHelper::init(HostNode* node) {
 
 namespace {
 
-// The bitmap button's data type; its value names the node and the parameter.
-constexpr int32_t kBitmapButtonDataType = 1001053;
 // What an unset preview file reads as.
 const char* const kNoPreviewPath = "NOPATH";
 const char* const kNoMaterialApplied = "no material applied";
@@ -620,7 +618,8 @@ bool MyMaterialHelper::getDescription(HostNode* node, HostDescription& d, uint32
 
 bool MyMaterialHelper::getParameter(HostNode* node, int32_t id, HostValue& value, uint32_t& flags) {
     if (id == MATHELPER_PREVIEW_IMAGE) {
-        value = HostValue(HostCustomData{kBitmapButtonDataType,
+        // The bitmap button's value names the node and the parameter.
+        value = HostValue(HostCustomData{HostCustomType::kBitmapButton,
                                          std::to_string(node->uid()) + ":" + std::to_string(id)});
         flags |= kParameterHandled;
     }
