@@ -5,6 +5,7 @@
 #include "plugin/host/application.h"
 #include "plugin/host/document.h"
 #include "plugin/registration.h"
+#include "util/fixed_text.h"
 #include "util/xml_comment.h"
 
 #include <cmath>
@@ -35,7 +36,8 @@ void console(const std::string& line) {
 } // namespace
 
 std::string realText(float value) {
-    return format("%08f", double(value));
+    char buffer[kFixedTextCapacity];
+    return std::string(buffer, writeFixed(buffer, value, 6, 8));
 }
 
 std::string secondsText(int32_t elapsedMs) {

@@ -11,18 +11,17 @@
 #include "plugin/host/polygon_object.h"
 #include "plugin/host/tag.h"
 #include "plugin/plugin_ids.h"
+#include "util/fixed_text.h"
 
-#include <cstdio>
+#include <string_view>
 
 std::string matrixEntryText(float value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.8f", double(value));
-    std::string text = buffer;
+    char buffer[kFixedTextCapacity];
+    const char* end = writeFixed(buffer, value, 8, 0);
     // Values that round to zero print without a sign.
-    if (text == "-0.00000000") {
-        text.erase(0, 1);
-    }
-    return text;
+    const char* begin =
+        std::string_view(buffer, std::size_t(end - buffer)) == "-0.00000000" ? buffer + 1 : buffer;
+    return std::string(begin, end);
 }
 
 HostFilename ZarvexSceneExporter::meshFileName(int32_t index) const {
