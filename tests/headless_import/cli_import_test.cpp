@@ -397,6 +397,8 @@ TEST_F(CliImportTest, ExportedMeshesHoldTheFilesGeometryInSceneAxes) {
     EXPECT_NEAR(n.y, -2, 1e-5);
     EXPECT_NEAR(n.z, 0, 1e-5);
     EXPECT_THAT(scene.albedo.at("Paint"), HasSubstr("0.500000 0.250000 1.000000"));
+    // A file without lights is lit by the renderer's sun and sky.
+    EXPECT_THAT(testing_support::readFile(dir.file("out/tri.zvs")), HasSubstr("<skylight>"));
 }
 
 // A file that cannot be read fails every command that opens it, with the file and the reader's
