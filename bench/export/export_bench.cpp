@@ -192,10 +192,12 @@ void BM_ExportMeshGrid(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
 }
 
-// The baseline of BM_ExportMeshGrid: the same bytes written with one fwrite into a new file
-// beside it (fopen, fwrite, fclose; no rename, no sync), as fast as the disk takes a file.
+// The baseline of BM_ExportMeshGrid: the same bytes written with one fwrite into a file beside
+// it (fopen, fwrite, fclose; no rename), as fast as the disk takes a file; with `sync`, flushed
+// to the disk before fclose, as the export makes its files durable before it renames them.
 void BM_FwriteGridBytes(benchmark::State& state) {
     const bool phong = state.range(0) != 0;
+    const bool sync = state.range(1) != 0;
     HostObject* object = grid(phong);
     ZarvexSceneExporter exporter;
     MeshGatherer g;
@@ -210,7 +212,7 @@ void BM_FwriteGridBytes(benchmark::State& state) {
     for (auto _ : state) {
         std::FILE* f = std::fopen(path.c_str(), "wb");
         if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() ||
-            std::fclose(f) != 0) {
+            (sync && (std::fflush(f) != 0 || ::fsync(::fileno(f)) != 0)) || std::fclose(f) != 0) {
             state.SkipWithError("the raw write failed");
             return;
         }
@@ -239,9 +241,11 @@ BENCHMARK(BM_ExportMeshGrid)
     ->Iterations(3)
     ->UseRealTime();
 BENCHMARK(BM_FwriteGridBytes)
-    ->ArgName("phong")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"phong", "sync"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
