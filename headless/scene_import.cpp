@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -780,10 +781,7 @@ private:
             return false;
         }
         if (named[0] == '*' || scene_->GetEmbeddedTexture(named.c_str()) != nullptr) {
-            warn("textures held inside the model file are not kept: the host's bitmap shader "
-                 "reads image files (material " +
-                 material + ")");
-            return false;
+            return embeddedTexture(named, material, resolved);
         }
         std::string text = named;
         std::replace(text.begin(), text.end(), '\\', '/');
@@ -806,6 +804,61 @@ private:
                        ? HostFilename(named)
                        : HostFilename(host_.drives().toWindows(candidate.string()));
         textureFiles_.insert(resolved.text());
+        return true;
+    }
+
+    // An image held inside the model file, written as a file into the folder of the options
+    // (once for every material that uses it).
+    bool embeddedTexture(const std::string& named, const std::string& material,
+                         HostFilename& resolved) {
+        const auto [texture, index] = scene_->GetEmbeddedTextureAndIndex(named.c_str());
+        if (texture == nullptr) {
+            warn("a texture the file names as held inside it is missing (material " + material +
+                 ")");
+            return false;
+        }
+        const auto known = embeddedFiles_.find(index);
+        if (known != embeddedFiles_.end()) {
+            resolved = known->second;
+            return true;
+        }
+        if (options_.embeddedTextureFolder.empty()) {
+            warn("textures held inside the model file are left out: the host's bitmap shader "
+                 "reads image files (material " +
+                 material + ")");
+            return false;
+        }
+        // Compressed images (PNG, JPEG, ...) are written as they are; raw texels would need an
+        // image encoder.
+        if (texture->mHeight != 0 || texture->pcData == nullptr || texture->mWidth == 0) {
+            warn("uncompressed textures held inside the model file are left out (material " +
+                 material + ")");
+            return false;
+        }
+        std::string suffix;
+        for (char c : std::string(texture->achFormatHint)) {
+            if (std::isalnum(static_cast<unsigned char>(c))) {
+                suffix += char(std::tolower(static_cast<unsigned char>(c)));
+            }
+        }
+        if (suffix.empty()) {
+            suffix = "img";
+        }
+        const fs::path folder = fs::absolute(options_.embeddedTextureFolder).lexically_normal();
+        const fs::path file =
+            folder / (fs::path(path_).stem().string() + "-" + std::to_string(index) + "." + suffix);
+        const HostFilename windows(host_.drives().toWindows(file.string()));
+        const std::string bytes(reinterpret_cast<const char*>(texture->pcData), texture->mWidth);
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (ec || !host_.writeFile(windows, bytes)) {
+            warn("a texture held inside the model file could not be written to " + file.string() +
+                 ": " + (ec ? ec.message() : host_.fileError()));
+            return false;
+        }
+        embeddedFiles_.emplace(index, windows);
+        textureFiles_.insert(windows.text());
+        resolved = windows;
         return true;
     }
 
@@ -1508,6 +1561,8 @@ private:
     SceneImportStats stats_;
     std::vector<HostMaterial*> materials_;
     std::set<std::string> textureFiles_;
+    // Images held inside the file, by their index, as written.
+    std::map<int, HostFilename> embeddedFiles_;
     std::vector<unsigned> meshUses_;
     // Nodes and faces to turn into objects, and how many are done.
     std::size_t totalWork_ = 0;
