@@ -206,6 +206,49 @@ TEST_F(ImportTest, ObjWithTwoMaterialsQuadNgonAndTexture) {
     EXPECT_THAT(console, testing::Contains("Import warnings:"));
 }
 
+// Smoothing follows the file's normals: three quadrangles in a row, the first two meeting
+// smoothly (shared normals along their edge), the last folded up at a hard edge (each side its
+// own normal). The smooth edge is one row of points, the hard edge two.
+TEST_F(ImportTest, PhongTagFromTheFilesNormalsKeepsHardEdges) {
+    writeFile(dir.file("fold.obj"), "o Fold\n"
+                                    "v 0 0 0\nv 0 0 1\nv 1 0 0\nv 1 0 1\nv 2 0 0\nv 2 0 1\n"
+                                    "v 2 1 0\nv 2 1 1\n"
+                                    "vn 0 1 0\nvn 0.1 1 0\nvn -1 0 0\n"
+                                    // First two: smooth across x = 1 (normal 2 on both sides).
+                                    "f 1//1 2//1 4//2 3//2\n"
+                                    "f 3//2 4//2 6//1 5//1\n"
+                                    // The wall at x = 2: its own normal, a hard edge.
+                                    "f 5//3 6//3 8//3 7//3\n");
+    headless::SceneImportResult r = import(dir.file("fold.obj"));
+    ASSERT_TRUE(r.document) << r.error;
+    HostObject* fold = find(*r.document, "Fold");
+    ASSERT_NE(fold, nullptr);
+    HostPolygonObject* mesh = fold->toPolygonObject();
+    ASSERT_EQ(mesh->polygons().size(), 3u);
+    EXPECT_EQ(mesh->points().size(), 10u);
+    ASSERT_EQ(tags(fold, HostType::kPhongTag).size(), 1u);
+    const std::vector<Vector> normals = mesh->phongNormals();
+    ASSERT_EQ(normals.size(), 12u);
+    // The wall's corners keep the wall's own normal (the file's -x, the host's -x): the hard
+    // edge is not smoothed.
+    for (std::size_t k = 8; k < 12; ++k) {
+        EXPECT_NEAR(normals[k].x, -1, 1e-4) << k;
+        EXPECT_NEAR(normals[k].y, 0, 1e-4) << k;
+    }
+    // The floor's corners at x = 2 face up: the floor does not bend towards the wall.
+    for (std::size_t k = 4; k < 8; ++k) {
+        EXPECT_NEAR(normals[k].x, 0, 1e-4) << k;
+        EXPECT_GT(normals[k].y, 0.99) << k;
+    }
+
+    // A file whose normals are all the faces' own gets no Phong tag.
+    writeFile(dir.file("flat.obj"), "o Flat\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\n"
+                                    "f 1//1 2//1 3//1\n");
+    headless::SceneImportResult flat = import(dir.file("flat.obj"));
+    ASSERT_TRUE(flat.document) << flat.error;
+    EXPECT_TRUE(tags(find(*flat.document, "Flat"), HostType::kPhongTag).empty());
+}
+
 // A glTF file with a hierarchy (a turned parent holding a triangle), a camera the view looks
 // through and a point light (KHR_lights_punctual).
 TEST_F(ImportTest, GltfHierarchyCameraAndPointLight) {
