@@ -133,6 +133,7 @@ public:
     bool createDirectory(const HostFilename& directory) override;
     bool readFile(const HostFilename& file, std::string& bytes) const override;
     bool writeFile(const HostFilename& file, const std::string& bytes) override;
+    std::unique_ptr<HostFileStream> createFileStream(const HostFilename& file) override;
     std::vector<std::string> listDirectory(const HostFilename& directory) const override;
     std::string nativePath(const HostFilename& file) const override;
     bool executeFile(const HostFilename& file) override;
@@ -147,7 +148,8 @@ public:
     std::string fileError() const override { return fileError_; }
     // Makes the `nth` file write from now on (1 for the next) fail as a full or broken disk
     // does: half of its bytes reach the file, then the write fails with the system error
-    // `error` (an errno value such as ENOSPC). 0 switches the fault off.
+    // `error` (an errno value such as ENOSPC). 0 switches the fault off. A file written piece by
+    // piece counts as written when it is closed.
     void failWrite(int nth, int error) {
         writeFaultCountdown_ = nth;
         writeFaultError_ = error;
@@ -227,6 +229,9 @@ private:
     std::string status_;
     // Records the system's text for `error` (an errno value) as the reason of a failed access.
     bool fileAccessFailed(int error);
+    // The error the injected fault gives the file write under way, or 0 (see failWrite).
+    int takeWriteFault();
+    friend class HFileStream;
     std::string fileError_;
     int writeFaultCountdown_ = 0;
     int writeFaultError_ = 0;

@@ -37,6 +37,47 @@ bool FileReplacement::write(const HostFilename& file, const std::string& bytes) 
     return true;
 }
 
+void FileReplacement::dropStream() {
+    if (stream_) {
+        stream_.reset();
+        files_.removeFile(temporaryFor(streamFile_));
+    }
+}
+
+bool FileReplacement::begin(const HostFilename& file) {
+    dropStream();
+    streamFile_ = file;
+    stream_ = files_.createFileStream(temporaryFor(file));
+    return stream_ != nullptr || fail(file);
+}
+
+bool FileReplacement::append(const char* data, std::size_t size) {
+    if (!stream_) {
+        return false;
+    }
+    if (!stream_->write(data, size)) {
+        fail(streamFile_);
+        dropStream();
+        return false;
+    }
+    return true;
+}
+
+bool FileReplacement::finish() {
+    if (!stream_) {
+        return false;
+    }
+    if (!stream_->close()) {
+        fail(streamFile_);
+        dropStream();
+        return false;
+    }
+    stream_.reset();
+    written_.erase(std::remove(written_.begin(), written_.end(), streamFile_), written_.end());
+    written_.push_back(streamFile_);
+    return true;
+}
+
 bool FileReplacement::commit() {
     if (failed_) {
         discard();
@@ -57,6 +98,7 @@ bool FileReplacement::commit() {
 }
 
 void FileReplacement::discard() {
+    dropStream();
     for (const HostFilename& file : written_) {
         files_.removeFile(temporaryFor(file));
     }

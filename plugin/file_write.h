@@ -7,10 +7,13 @@
 
 #include "plugin/host/filename.h"
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 class HostApplication;
+class HostFileStream;
 
 // Files replaced together. Each file's bytes go to the file + ".tmp" beside it; only when all of
 // them are written does commit() rename them over their targets, in the order written. A
@@ -27,6 +30,15 @@ public:
     // Writes `bytes` beside `file`. False when that failed; error() then says why. A file given
     // twice is replaced by its last bytes.
     bool write(const HostFilename& file, const std::string& bytes);
+    // A file too large to hold whole, written piece by piece: begin() creates file + ".tmp",
+    // append() adds bytes to it, finish() closes it, and it counts as written then (renamed by
+    // commit() after the files written before it). One such file at a time; begin() drops one
+    // left unfinished. Each is false when it failed (error() says why; append and finish fail
+    // then too, and commit() renames nothing). discard() and the destructor drop an unfinished
+    // file with its temporary file.
+    bool begin(const HostFilename& file);
+    bool append(const char* data, std::size_t size);
+    bool finish();
     // Renames every written file over its target. False when a write had failed (nothing is
     // renamed then) or a rename failed (the files before it are replaced, the rest are not);
     // error() says why. Afterwards the replacement holds no files.
@@ -42,8 +54,13 @@ public:
 private:
     bool fail(const HostFilename& file);
 
+    void dropStream();
+
     HostApplication& files_;
     std::vector<HostFilename> written_;
+    // The file being written piece by piece, and its target.
+    std::unique_ptr<HostFileStream> stream_;
+    HostFilename streamFile_;
     bool failed_ = false;
     std::string error_;
 };

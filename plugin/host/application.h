@@ -9,6 +9,7 @@
 #include "plugin/host/plugin_data.h"
 #include "plugin/host/types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,19 @@
 
 class GeDialog;
 class Hierarchy;
+
+// A file being written piece by piece, for files too large to hold in memory whole
+// (HostApplication::createFileStream). Failures set the host's fileError().
+class HostFileStream {
+public:
+    // Closes the file when close() was not called, without making its bytes durable.
+    virtual ~HostFileStream() = default;
+    // Appends `size` bytes; false when they could not be written.
+    virtual bool write(const char* data, std::size_t size) = 0;
+    // Makes the bytes durable and closes the file; false when that, or a write before, failed.
+    // Nothing may be written afterwards.
+    virtual bool close() = 0;
+};
 class HostDocument;
 class HostMaterial;
 class HostObject;
@@ -140,6 +154,8 @@ public:
     virtual bool readFile(const HostFilename& file, std::string& bytes) const = 0;
     // Replaces the file with exactly these bytes.
     virtual bool writeFile(const HostFilename& file, const std::string& bytes) = 0;
+    // Creates `file` (replacing it) to be written piece by piece; null when it cannot be created.
+    virtual std::unique_ptr<HostFileStream> createFileStream(const HostFilename& file) = 0;
     // Entry names of a directory, in the host's order; empty when it cannot be read.
     virtual std::vector<std::string> listDirectory(const HostFilename& directory) const = 0;
     // The path the host's own file access opens for `file` (for modules that take a path).
