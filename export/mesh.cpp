@@ -60,6 +60,20 @@ uint64_t finish(uint64_t h) {
 
 constexpr std::size_t kMinSlots = 64;
 
+uint64_t vertexHash(const ZarvexVec3& position, const ZarvexVec3& normal, bool smoothed) {
+    const uint64_t h = hashVec(0x243F6A8885A308D3ull, position);
+    return finish(smoothed ? hashVec(h, normal) : h);
+}
+
+uint64_t uvHash(const ZarvexUVPair& t) {
+    return finish(mix(mix(0x13198A2E03707344ull, floatBits(t.u)), floatBits(t.v)));
+}
+
+// The slot of an entry: its hash bits above and entry + 1 below.
+uint64_t slotOf(uint64_t hash, std::size_t entry) {
+    return (hash & 0xFFFFFFFF00000000ull) | uint64_t(entry + 1);
+}
+
 } // namespace
 
 void HashMeshDeduplicator::grow(Table& table, std::size_t wanted) {
@@ -85,21 +99,22 @@ void HashMeshDeduplicator::reserve(std::size_t corners) {
 
 namespace {
 
-// Finds the slot of the entry `equal` accepts, or the empty slot where it goes. The table keeps
-// at most half of its slots used.
+// Finds the slot of the entry `equal` accepts among those with the hash bits of `hash`, or the
+// empty slot where it goes. The table keeps at most half of its slots used.
 template <class Equal>
-uint32_t& probe(std::vector<uint32_t>& slots, uint64_t hash, const Equal& equal) {
+uint64_t& probe(std::vector<uint64_t>& slots, uint64_t hash, const Equal& equal) {
     const std::size_t mask = slots.size() - 1;
+    const uint64_t tag = hash & 0xFFFFFFFF00000000ull;
     for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
-        uint32_t& slot = slots[i];
-        if (slot == 0 || equal(slot - 1)) {
+        uint64_t& slot = slots[i];
+        if (slot == 0 || ((slot & 0xFFFFFFFF00000000ull) == tag && equal(uint32_t(slot) - 1))) {
             return slot;
         }
     }
 }
 
 template <class Hash>
-void rehash(std::vector<uint32_t>& slots, std::size_t entries, const Hash& hashOf) {
+void rehash(std::vector<uint64_t>& slots, std::size_t entries, const Hash& hashOf) {
     std::size_t size = slots.empty() ? kMinSlots : slots.size() * 2;
     while (size < entries * 2 + 2) {
         size *= 2;
@@ -107,63 +122,67 @@ void rehash(std::vector<uint32_t>& slots, std::size_t entries, const Hash& hashO
     slots.assign(size, 0);
     const std::size_t mask = size - 1;
     for (std::size_t e = 0; e < entries; ++e) {
-        std::size_t i = std::size_t(hashOf(e)) & mask;
+        const uint64_t hash = hashOf(e);
+        std::size_t i = std::size_t(hash) & mask;
         while (slots[i] != 0) {
             i = (i + 1) & mask;
         }
-        slots[i] = uint32_t(e + 1);
+        slots[i] = slotOf(hash, e);
     }
 }
 
 } // namespace
 
+void HashMeshDeduplicator::prefetch(const ZarvexVec3& position, const ZarvexVec3& normal,
+                                    bool smoothed) {
+    const std::vector<uint64_t>& slots = vertices_.slots;
+    if (!slots.empty()) {
+        const uint64_t hash = vertexHash(position, normal, smoothed);
+        __builtin_prefetch(&slots[std::size_t(hash) & (slots.size() - 1)]);
+    }
+}
+
 uint32_t HashMeshDeduplicator::vertex(ZarvexMesh& mesh, const ZarvexVec3& position,
                                       const ZarvexVec3& normal, bool smoothed) {
-    const auto hashOf = [&](const ZarvexVec3& p, const ZarvexVec3* n) {
-        const uint64_t h = hashVec(0x243F6A8885A308D3ull, p);
-        return finish(n != nullptr ? hashVec(h, *n) : h);
-    };
     if ((vertices_.used + 1) * 2 > vertices_.slots.size()) {
         rehash(vertices_.slots, mesh.verts.size(), [&](std::size_t e) {
-            return hashOf(mesh.verts[e], smoothed ? &mesh.normals[e] : nullptr);
+            return vertexHash(mesh.verts[e], smoothed ? mesh.normals[e] : normal, smoothed);
         });
         vertices_.used = mesh.verts.size();
     }
-    uint32_t& slot =
-        probe(vertices_.slots, hashOf(position, smoothed ? &normal : nullptr), [&](uint32_t e) {
-            return same(mesh.verts[e], position) && (!smoothed || same(mesh.normals[e], normal));
-        });
+    const uint64_t hash = vertexHash(position, normal, smoothed);
+    uint64_t& slot = probe(vertices_.slots, hash, [&](uint32_t e) {
+        return same(mesh.verts[e], position) && (!smoothed || same(mesh.normals[e], normal));
+    });
     if (slot != 0) {
-        return slot - 1;
+        return uint32_t(slot) - 1;
     }
     const auto index = uint32_t(mesh.verts.size());
     mesh.verts.push_back(position);
     if (smoothed) {
         mesh.normals.push_back(normal);
     }
-    slot = index + 1;
+    slot = slotOf(hash, index);
     ++vertices_.used;
     return index;
 }
 
 uint32_t HashMeshDeduplicator::uv(ZarvexMesh& mesh, const ZarvexUVPair& uv) {
-    const auto hashOf = [](const ZarvexUVPair& t) {
-        return finish(mix(mix(0x13198A2E03707344ull, floatBits(t.u)), floatBits(t.v)));
-    };
     if ((uvs_.used + 1) * 2 > uvs_.slots.size()) {
         rehash(uvs_.slots, mesh.uv_pairs.size(),
-               [&](std::size_t e) { return hashOf(mesh.uv_pairs[e]); });
+               [&](std::size_t e) { return uvHash(mesh.uv_pairs[e]); });
         uvs_.used = mesh.uv_pairs.size();
     }
-    uint32_t& slot = probe(uvs_.slots, hashOf(uv), [&](uint32_t e) {
+    const uint64_t hash = uvHash(uv);
+    uint64_t& slot = probe(uvs_.slots, hash, [&](uint32_t e) {
         return mesh.uv_pairs[e].u == uv.u && mesh.uv_pairs[e].v == uv.v;
     });
     if (slot != 0) {
-        return slot - 1;
+        return uint32_t(slot) - 1;
     }
     const auto index = uint32_t(mesh.uv_pairs.size());
     mesh.uv_pairs.push_back(uv);
-    slot = index + 1;
+    slot = slotOf(hash, index);
     ++uvs_.used;
     return index;
 }
@@ -424,14 +443,18 @@ int32_t ZarvexSceneExporter::gatherMesh(MeshGatherer& gatherer, HostObject* obje
     }
     const std::vector<Vector>& points = polygonObject->points();
     const std::vector<HostPolygon>& polygons = polygonObject->polygons();
-    uvw->assign(polygons.size(), HostUvw());
 
     const std::vector<HostTextureTag*> textureTags = collectTextureTags(object);
     host().console("Found materials:");
     for (const HostTextureTag* t : textureTags) {
         host().console("\"" + materialNameOf(t) + "\"");
     }
-    bakeTextureUVs(object, uvwTag.get(), textureTags);
+    // Without texture tags every corner's UVW stays 0, and the tag is left empty.
+    if (!textureTags.empty()) {
+        uvw->assign(polygons.size(), HostUvw());
+        bakeTextureUVs(object, uvwTag.get(), textureTags);
+    }
+    const HostUvw noUvw{};
 
     std::vector<Vector> phong;
     bool smoothed = gatherer.smoothed;
@@ -446,6 +469,10 @@ int32_t ZarvexSceneExporter::gatherMesh(MeshGatherer& gatherer, HostObject* obje
         gatherer.deduplicator != nullptr ? *gatherer.deduplicator : ownDeduplicator;
     dedup.reserve(std::max(points.size(), polygons.size()));
     mesh.triangles.reserve(polygons.size() * 2);
+    mesh.verts.reserve(points.size());
+    if (smoothed) {
+        mesh.normals.reserve(points.size());
+    }
 
     // Corners of one point mostly share their vertex and often their UV: the entry last found
     // for a point is checked first. An entry equal to the key is the only one, so this finds
@@ -461,12 +488,12 @@ int32_t ZarvexSceneExporter::gatherMesh(MeshGatherer& gatherer, HostObject* obje
     const auto sameVec = [](const ZarvexVec3& a, const ZarvexVec3& b) {
         return a.x == b.x && a.y == b.y && a.z == b.z;
     };
-    // Corner k (0 a, 1 b, 2 c, 3 d) of polygon p: its vertex and UV indices.
-    const auto corner = [&](std::size_t p, int32_t point, int k, uint32_t& vertex, uint32_t& uv,
-                            const Vector& t) {
+    // The vertex key of corner k (0 a, 1 b, 2 c, 3 d) of polygon p.
+    const auto key = [&](std::size_t p, int32_t point, int k, ZarvexVec3& position,
+                         ZarvexVec3& normal) {
         const Vector q = pointAt(point);
-        const ZarvexVec3 position{scale * q.x, scale * q.z, scale * q.y};
-        ZarvexVec3 normal{1.0f, 0.0f, 0.0f};
+        position = {scale * q.x, scale * q.z, scale * q.y};
+        normal = {1.0f, 0.0f, 0.0f};
         if (smoothed) {
             const Vector& n = phong[p * 4 + std::size_t(k)];
             // Normalised in the host's axes, then swapped: the length sums x, y, z in that
@@ -474,6 +501,28 @@ int32_t ZarvexSceneExporter::gatherMesh(MeshGatherer& gatherer, HostObject* obje
             const ZarvexVec3 unit = normalizedMeshNormal({n.x, n.y, n.z});
             normal = {unit.x, unit.z, unit.y};
         }
+    };
+    // The look-ups of a polygon a few ahead are announced, so that the table reads they need are
+    // under way while this one is done; corners whose point has a vertex already mostly need none.
+    const auto announce = [&](std::size_t p) {
+        const HostPolygon& poly = polygons[p];
+        const int32_t corners[4] = {poly.a, poly.b, poly.c, poly.d};
+        for (int k = 0; k < (poly.c != poly.d ? 4 : 3); ++k) {
+            const int32_t point = corners[k];
+            if (point >= 0 && std::size_t(point) < points.size() &&
+                vertexOfPoint[std::size_t(point)] == kNone) {
+                ZarvexVec3 position, normal;
+                key(p, point, k, position, normal);
+                dedup.prefetch(position, normal, smoothed);
+            }
+        }
+    };
+    uint32_t lastUv = kNone;
+    // Corner k of polygon p: its vertex and UV indices.
+    const auto corner = [&](std::size_t p, int32_t point, int k, uint32_t& vertex, uint32_t& uv,
+                            const Vector& t) {
+        ZarvexVec3 position, normal;
+        key(p, point, k, position, normal);
         const bool known = point >= 0 && std::size_t(point) < points.size();
         const uint32_t cachedVertex = known ? vertexOfPoint[std::size_t(point)] : kNone;
         if (cachedVertex != kNone && sameVec(mesh.verts[cachedVertex], position) &&
@@ -486,16 +535,21 @@ int32_t ZarvexSceneExporter::gatherMesh(MeshGatherer& gatherer, HostObject* obje
             }
         }
         const ZarvexUVPair pair{t.x, 1.0f - t.y};
-        const uint32_t cachedUv = known ? uvOfPoint[std::size_t(point)] : kNone;
+        // The UV of the corner before is the next best guess: untextured meshes have one.
+        uint32_t cachedUv = known ? uvOfPoint[std::size_t(point)] : kNone;
+        if (cachedUv == kNone) {
+            cachedUv = lastUv;
+        }
         if (cachedUv != kNone && mesh.uv_pairs[cachedUv].u == pair.u &&
             mesh.uv_pairs[cachedUv].v == pair.v) {
             uv = cachedUv;
         } else {
             uv = dedup.uv(mesh, pair);
-            if (known) {
-                uvOfPoint[std::size_t(point)] = uv;
-            }
         }
+        if (known) {
+            uvOfPoint[std::size_t(point)] = uv;
+        }
+        lastUv = uv;
     };
 
     for (const PolygonGroup& group : polygonGroups(object, int32_t(polygons.size()))) {
@@ -513,10 +567,15 @@ int32_t ZarvexSceneExporter::gatherMesh(MeshGatherer& gatherer, HostObject* obje
         if (found == mesh.used_materials.end()) {
             mesh.used_materials.push_back(name);
         }
-        for (const int32_t index : group.polygons) {
-            const std::size_t p = std::size_t(index);
+        constexpr std::size_t kAhead = 8;
+        const std::size_t count = group.polygons.size();
+        for (std::size_t g = 0; g < count; ++g) {
+            if (g + kAhead < count) {
+                announce(std::size_t(group.polygons[g + kAhead]));
+            }
+            const std::size_t p = std::size_t(group.polygons[g]);
             const HostPolygon& poly = polygons[p];
-            const HostUvw& t = (*uvw)[p];
+            const HostUvw& t = p < uvw->size() ? (*uvw)[p] : noUvw;
             uint32_t va, vb, vc, ta, tb, tc;
             corner(p, poly.a, 0, va, ta, t.a);
             corner(p, poly.b, 1, vb, tb, t.b);

@@ -22,21 +22,29 @@ public:
                             bool smoothed) = 0;
     // The index in mesh.uv_pairs of this UV; a new one is appended.
     virtual uint32_t uv(ZarvexMesh& mesh, const ZarvexUVPair& uv) = 0;
+    // A vertex() look-up of this key follows soon: the memory it will read may be fetched
+    // ahead. Changes nothing; the default does nothing.
+    virtual void prefetch(const ZarvexVec3& /*position*/, const ZarvexVec3& /*normal*/,
+                          bool /*smoothed*/) {}
 };
 
 // The deduplicator of the export: open-addressing hash tables of indices into the mesh's own
-// lists, so a mesh of n corners costs O(n) expected time and no key copies.
+// lists, so a mesh of n corners costs O(n) expected time and no key copies. Each slot keeps 32
+// bits of its key's hash beside the index, so a probe reads the mesh's lists only for a key
+// whose hash bits match: a new key costs one table read, a known one the table and its entry.
 class HashMeshDeduplicator final : public MeshDeduplicator {
 public:
     void reserve(std::size_t corners) override;
     uint32_t vertex(ZarvexMesh& mesh, const ZarvexVec3& position, const ZarvexVec3& normal,
                     bool smoothed) override;
     uint32_t uv(ZarvexMesh& mesh, const ZarvexUVPair& uv) override;
+    void prefetch(const ZarvexVec3& position, const ZarvexVec3& normal, bool smoothed) override;
 
 private:
     struct Table {
-        // Entry + 1; 0 marks an empty slot. The size is a power of two.
-        std::vector<uint32_t> slots;
+        // The hash's upper 32 bits, then entry + 1 in the lower 32; 0 marks an empty slot. The
+        // size is a power of two.
+        std::vector<uint64_t> slots;
         std::size_t used = 0;
     };
     static void grow(Table& table, std::size_t wanted);

@@ -3,7 +3,8 @@
 // comparison), and whole exports of documents of many small objects with one instance each.
 //
 //   build/bench/export_bench --benchmark_filter=Grid
-//   build/bench/export_bench --benchmark_filter=Document
+//   build/bench/export_bench --benchmark_filter='ExportMeshGrid|FwriteGridBytes'  (goal and
+//   baseline) build/bench/export_bench --benchmark_filter=Document
 #include "export/exporter.h"
 #include "headless/host.h"
 #include "objects/instance.h"
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <malloc.h>
 #include <map>
@@ -174,14 +176,44 @@ void BM_ExportMeshGrid(benchmark::State& state) {
         exporter.gatherMesh(warm, object, nullptr);
         bench().host.clearConsole();
     }
+    int64_t bytes = 0;
     for (auto _ : state) {
         MeshGatherer g;
         exporter.exportMesh(g, object->document(), HostFilename("D:\\out\\models.bench"),
                             HostFilename("grid"), object, 1.0f, nullptr);
         triangles = g.triangleCount;
+        bytes = int64_t(fs::file_size(bench().root / "out" / "models.bench" / "grid.zvmesh"));
         bench().host.clearConsole();
     }
     reportTriangles(state, triangles);
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+}
+
+// The baseline of BM_ExportMeshGrid: the same bytes written with one fwrite into a new file
+// beside it (fopen, fwrite, fclose; no rename, no sync), as fast as the disk takes a file.
+void BM_FwriteGridBytes(benchmark::State& state) {
+    const bool phong = state.range(0) != 0;
+    HostObject* object = grid(phong);
+    ZarvexSceneExporter exporter;
+    MeshGatherer g;
+    g.smoothed = phong;
+    exporter.gatherMesh(g, object, nullptr);
+    g.mesh.uv_set_names.emplace_back("default", 0);
+    g.mesh.num_uv_mappings = 1;
+    const std::string bytes = encodeMeshFile(g.mesh);
+    bench().host.clearConsole();
+    fs::create_directories(bench().root / "out" / "models.bench");
+    const std::string path = (bench().root / "out" / "models.bench" / "raw.bin").string();
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() ||
+            std::fclose(f) != 0) {
+            state.SkipWithError("the raw write failed");
+            return;
+        }
+    }
+    reportTriangles(state, int64_t(g.mesh.triangles.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
 BENCHMARK(BM_GatherGrid)
@@ -201,7 +233,15 @@ BENCHMARK(BM_ExportMeshGrid)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_FwriteGridBytes)
+    ->ArgName("phong")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 // Deduplication alone on a stream without locality: 4,000,000 corners over 1,000,000 distinct
 // vertices in random order (as meshes from generators and imports come), hashing against the

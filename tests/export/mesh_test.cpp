@@ -362,6 +362,54 @@ TEST_F(Mesh, WholeMeshesMatchTheOrderedMapMethod) {
     }
 }
 
+TEST_F(Mesh, ShuffledMeshesWithRepeatedPointsMatchTheOrderedMapMethod) {
+    // Points repeat each other's positions (one vertex for several points), corners name points
+    // out of range (the origin), polygons come in random order and the table grows while it
+    // fills: every path of the look-up and of its shortcuts, with and without smoothing and UVs.
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> coordinate(0, 40);
+    std::vector<Vector> points;
+    for (int i = 0; i < 3000; ++i) {
+        points.push_back({float(coordinate(random)), 0.25f * float(coordinate(random) % 3),
+                          float(coordinate(random))});
+    }
+    std::uniform_int_distribution<int32_t> point(-2, 3001);
+    std::vector<HostPolygon> faces;
+    for (int i = 0; i < 4000; ++i) {
+        const int32_t a = point(random), b = point(random), c = point(random);
+        faces.push_back({a, b, c, i % 3 == 0 ? c : point(random)});
+    }
+    for (const bool smoothed : {true, false}) {
+        for (const bool textured : {true, false}) {
+            headless::HObject* polygons = addPolygons("Heap", points, faces);
+            if (smoothed) {
+                addTag(polygons, HostType::kPhongTag);
+            }
+            if (textured) {
+                headless::HTag* texture = addTextureTag(polygons, addMaterial("M"));
+                texture->data().setInt(TextureTagParam::kProjection, TextureProjection::kCubic);
+            }
+            MeshGatherer hashed;
+            hashed.smoothed = smoothed;
+            ASSERT_EQ(exporter.gatherMesh(hashed, polygons, nullptr), 1);
+            MapDeduplicator map;
+            MeshGatherer ordered;
+            ordered.smoothed = smoothed;
+            ordered.deduplicator = &map;
+            ASSERT_EQ(exporter.gatherMesh(ordered, polygons, nullptr), 1);
+            EXPECT_EQ(hashed.mesh.uv_pairs.size() > 1, textured);
+            EXPECT_EQ(hashed.mesh.normals.empty(), !smoothed);
+            if (!smoothed) {
+                EXPECT_LT(hashed.mesh.verts.size(), points.size());
+            }
+            EXPECT_TRUE(sameBytes(hashed.mesh.verts, ordered.mesh.verts));
+            EXPECT_TRUE(sameBytes(hashed.mesh.normals, ordered.mesh.normals));
+            EXPECT_TRUE(sameBytes(hashed.mesh.uv_pairs, ordered.mesh.uv_pairs));
+            EXPECT_TRUE(sameBytes(hashed.mesh.triangles, ordered.mesh.triangles));
+        }
+    }
+}
+
 TEST_F(Mesh, SmoothedObjectWithoutPhongNormalsIsWrittenUnsmoothed) {
     // The host gives Phong normals only for an object with a Phong tag.
     headless::HObject* cube = addCube("Cube");
