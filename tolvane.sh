@@ -21,7 +21,7 @@ jobs=${JOBS:-2}
 
 packages=(build-essential cmake pkg-config libtinyxml-dev libgtest-dev libgmock-dev
           libbenchmark-dev libtiff-dev libpng-dev libcli11-dev libembree-dev
-          libarchive-dev libjpeg-dev)
+          libarchive-dev libjpeg-dev libassimp-dev assimp-testmodels libxxhash-dev)
 fuzz_packages=(clang libclang-rt-14-dev)
 # What the demo needs built before it exports.
 demo_targets=(tolvane tolvane-host zarvex)

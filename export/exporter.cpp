@@ -1,5 +1,6 @@
 #include "export/exporter.h"
 
+#include "export/mesh_writer.h"
 #include "plugin/file_write.h"
 #include "plugin/host/application.h"
 #include "plugin/host/document.h"
@@ -95,6 +96,8 @@ void ZarvexSceneExporter::resetExportState() {
     writeFailed_ = false;
     printing_ = false;
     printed_.clear();
+    modelsDirectoryMade_.clear();
+    runMeshFiles_.clear();
     sceneFileName_ = baseName_ + ".zvs";
 }
 
@@ -116,6 +119,15 @@ int32_t ZarvexSceneExporter::exportScene() {
         FileReplacement*& files;
         ~RunFiles() { files = nullptr; }
     } runFiles{runFiles_ = &files};
+    // Mesh files are written beside the walk; the writer ends before `files` does.
+    struct RunQueue {
+        std::unique_ptr<MeshFileQueue>& queue;
+        ~RunQueue() { queue.reset(); }
+    } runQueue{meshQueue_};
+    if (std::unique_ptr<HostFileWriter> writer = host().createFileWriter()) {
+        meshQueue_ = std::make_unique<MeshFileQueue>(
+            std::move(writer), [](const std::string& line) { host().console(line); });
+    }
     writeHeaderComments(sceneDocument_);
     sceneRoot_ = new TiXmlElement("scene");
     sceneDocument_.LinkEndChild(sceneRoot_);
@@ -160,12 +172,14 @@ int32_t ZarvexSceneExporter::exportScene() {
         printing_ = false;
         printed_.clear();
         files.discard();
+        rememberMeshFiles(false);
         console("Export failed: files of the scene could not be written; " + path +
                 " and its mesh files were left as they were.");
         console(kDecorationLine);
         return 0;
     }
     const bool saved = printing_ ? finishScenePrint(files) : saveScene(path, files);
+    rememberMeshFiles(saved);
     sceneDocument_.Clear();
     sceneRoot_ = nullptr;
     if (!saved) {
@@ -210,6 +224,9 @@ void ZarvexSceneExporter::runObjectsPass() {
     objectIndex_ = 0;
     pass_ = ExportPass::Objects;
     walkFrom(document_, nullptr, HostMatrix(), false, true);
+    if (meshQueue_) {
+        meshQueue_->finish();
+    }
     console("Object export time: " + secondsText(host().timerMs() - start));
     console("Instances exported: " + std::to_string(instancesExported_));
     console(" ");

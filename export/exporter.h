@@ -30,9 +30,12 @@
 #include "plugin/host/container.h"
 
 class FileReplacement;
+class MeshFileQueue;
+#include "plugin/host/application.h"
 #include "plugin/host/filename.h"
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -139,12 +142,20 @@ public:
     // Extracts `object`'s mesh into `gatherer` and writes it to the models directory under
     // `meshFile` (its suffix becomes "zvmesh"), printing the summary line. `helpers` null: every
     // triangle uses "defaultLight" (light planes). Inside a run the file joins the run's files,
-    // which replace the old ones only when the whole run succeeds. 1 when written; 0 for no
-    // object, or when the mesh file could not be written: a console line names the object, the
-    // file and the system's reason, nothing is thrown, and a write failure fails the run.
+    // which replace the old ones only when the whole run succeeds; it is written by the run's
+    // writer thread, and its summary line (or the line naming the object, the file and the
+    // system's reason when it could not be written, which fails the run) follows when it is
+    // written. A file whose bytes are those this exporter last wrote under its name in a
+    // successful run, and which is still that file (size and modification time), is kept and
+    // not written; its line ends in ". File unchanged, kept". Outside a run the file is written
+    // at once. 1 when written, queued or kept; 0 for no object, a mesh the file cannot hold, or
+    // a failed write outside a run. Nothing is thrown.
     int32_t exportMesh(MeshGatherer& gatherer, HostDocument* doc, const HostFilename& modelsDir,
                        HostFilename meshFile, HostObject* object, float scale,
                        const std::vector<MaterialHelperRecord>* helpers);
+    // One console line of the run: during the objects pass it waits behind the lines of the
+    // mesh files still being written, so that the console reads in walk order.
+    void say(const std::string& line);
     // Fills gatherer.mesh from `object` (triangles, deduplicated vertices and UVs, materials).
     // 1, or 0 with an empty mesh when the temporary UVW tag cannot be created.
     int32_t gatherMesh(MeshGatherer& gatherer, HostObject* object,
@@ -342,6 +353,22 @@ protected:
     FileReplacement* runFiles_ = nullptr;
     // A file of the run could not be written: the run fails and replaces none of its files.
     bool writeFailed_ = false;
+    // The writer of the run's mesh files (null outside a run and without a file writer).
+    std::unique_ptr<MeshFileQueue> meshQueue_;
+    // The models directory known to exist in this run (empty when none is yet).
+    std::string modelsDirectoryMade_;
+    // The mesh files this exporter wrote in its successful runs, by path text: the hash of their
+    // bytes and what the file system said of them right after the run. Kept across runs.
+    struct MeshFileRecord {
+        uint64_t hashLow = 0;
+        uint64_t hashHigh = 0;
+        HostFileInfo info;
+    };
+    std::unordered_map<std::string, MeshFileRecord> meshFiles_;
+    // The mesh files written in the run under way, recorded once the run is saved.
+    std::vector<std::pair<HostFilename, MeshFileRecord>> runMeshFiles_;
+    // After a run: records its mesh files when `saved`, and forgets them otherwise.
+    void rememberMeshFiles(bool saved);
 
     // Printing the scene as it is made: the switch, whether the run under way does, and the
     // printed text not yet handed to the file.

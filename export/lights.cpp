@@ -212,6 +212,6 @@ std::string ZarvexSceneExporter::lightProfilePath(const HostFilename& file,
 
 void ZarvexSceneExporter::reportMissingProfile(const HostFilename& file, const std::string& user) {
     if (missingProfiles_.emplace(file.text(), user).second) {
-        host().console("Light profile not found: " + file.text() + " (used by \"" + user + "\")");
+        say("Light profile not found: " + file.text() + " (used by \"" + user + "\")");
     }
 }

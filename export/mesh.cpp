@@ -3,6 +3,8 @@
 // a material per triangle chosen by the polygon selections.
 #include "export/exporter.h"
 
+#include "export/mesh_writer.h"
+
 #include "objects/material_helper_ids.h"
 #include "plugin/file_write.h"
 #include "plugin/host/application.h"
@@ -19,6 +21,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 // --- Deduplication ---
 
@@ -445,9 +450,9 @@ int32_t ZarvexSceneExporter::gatherMesh(MeshGatherer& gatherer, HostObject* obje
     const std::vector<HostPolygon>& polygons = polygonObject->polygons();
 
     const std::vector<HostTextureTag*> textureTags = collectTextureTags(object);
-    host().console("Found materials:");
+    say("Found materials:");
     for (const HostTextureTag* t : textureTags) {
-        host().console("\"" + materialNameOf(t) + "\"");
+        say("\"" + materialNameOf(t) + "\"");
     }
     // Without texture tags every corner's UVW stays 0, and the tag is left empty.
     if (!textureTags.empty()) {
@@ -608,6 +613,30 @@ std::string secondsWithThreeDecimals(int32_t ms) {
 
 } // namespace
 
+void ZarvexSceneExporter::say(const std::string& line) {
+    if (meshQueue_) {
+        meshQueue_->print(line);
+    } else {
+        host().console(line);
+    }
+}
+
+namespace {
+
+// The summary line of a mesh up to its times, which follow in meshSummary.
+std::string meshCounts(const std::string& name, const MeshGatherer& gatherer) {
+    return "--Exported mesh: " + name + ", " + std::to_string(gatherer.triangleCount) + " Tris, " +
+           std::to_string(gatherer.vertexCount) + " Vertices, " + std::to_string(gatherer.uvCount) +
+           " UVs. Processing Time: ";
+}
+
+std::string meshSummary(const std::string& counts, int32_t processingMs, int32_t exportMs) {
+    return counts + secondsWithThreeDecimals(processingMs) +
+           "s. Export Time: " + secondsWithThreeDecimals(exportMs) + "s";
+}
+
+} // namespace
+
 int32_t ZarvexSceneExporter::exportMesh(MeshGatherer& gatherer, HostDocument* doc,
                                         const HostFilename& modelsDir, HostFilename meshFile,
                                         HostObject* object, float scale,
@@ -622,8 +651,14 @@ int32_t ZarvexSceneExporter::exportMesh(MeshGatherer& gatherer, HostDocument* do
     gatherer.triangleCount = polygons ? int32_t(polygons->polygons().size()) : 0;
     gatherer.vertexCount = polygons ? int32_t(polygons->points().size()) : 0;
     gatherer.scale = scale;
-    if (!host().fileExists(modelsDir, true)) {
-        host().createDirectory(modelsDir);
+    // A run looks for its models directory once.
+    if (runFiles_ == nullptr || modelsDirectoryMade_ != modelsDir.text()) {
+        if (!host().fileExists(modelsDir, true)) {
+            host().createDirectory(modelsDir);
+        }
+        if (runFiles_ != nullptr && host().fileExists(modelsDir, true)) {
+            modelsDirectoryMade_ = modelsDir.text();
+        }
     }
     gatherMesh(gatherer, object, helpers);
     gatherer.mesh.uv_set_names.emplace_back("default", 0);
@@ -637,28 +672,79 @@ int32_t ZarvexSceneExporter::exportMesh(MeshGatherer& gatherer, HostDocument* do
         bytes = encodeMeshFile(gatherer.mesh);
     } catch (const ZarvexMeshExcep& e) {
         // A mesh the file format cannot hold is left out; the export goes on.
-        host().console("Mesh of \"" + object->name() + "\" left out: " + e.what());
+        say("Mesh of \"" + object->name() + "\" left out: " + e.what());
         return 0;
     } catch (const std::bad_alloc&) {
-        host().console("Mesh of \"" + object->name() + "\" not written: out of memory.");
+        say("Mesh of \"" + object->name() + "\" not written: out of memory.");
         writeFailed_ = true;
         return 0;
     }
-    std::string error;
-    const bool written =
-        runFiles_ != nullptr ? runFiles_->write(path, bytes) : replaceFile(path, bytes, &error);
-    if (!written) {
-        writeFailed_ = true;
-        host().console("Could not write the mesh file of \"" + object->name() +
-                       "\": " + (runFiles_ != nullptr ? runFiles_->error() : error));
-        return 0;
+    if (runFiles_ == nullptr) {
+        std::string error;
+        if (!replaceFile(path, bytes, &error)) {
+            host().console("Could not write the mesh file of \"" + object->name() + "\": " + error);
+            return 0;
+        }
+        host().console(meshSummary(meshCounts(object->name(), gatherer), processing,
+                                   host().timerMs() - start));
+        return 1;
     }
-    const int32_t exportTime = host().timerMs() - start;
-    host().console("--Exported mesh: " + object->name() + ", " +
-                   std::to_string(gatherer.triangleCount) + " Tris, " +
-                   std::to_string(gatherer.vertexCount) + " Vertices, " +
-                   std::to_string(gatherer.uvCount) +
-                   " UVs. Processing Time: " + secondsWithThreeDecimals(processing) +
-                   "s. Export Time: " + secondsWithThreeDecimals(exportTime) + "s");
+
+    // A file this exporter wrote with these very bytes, and that nobody changed since, stays.
+    const XXH128_hash_t hash = XXH3_128bits(bytes.data(), bytes.size());
+    MeshFileRecord record;
+    record.hashLow = hash.low64;
+    record.hashHigh = hash.high64;
+    const auto known = meshFiles_.find(path.text());
+    if (known != meshFiles_.end() && known->second.hashLow == record.hashLow &&
+        known->second.hashHigh == record.hashHigh && host().fileInfo(path, record.info) &&
+        record.info == known->second.info) {
+        say(meshSummary(meshCounts(object->name(), gatherer), processing,
+                        host().timerMs() - start) +
+            ". File unchanged, kept");
+        return 1;
+    }
+
+    if (!meshQueue_) {
+        if (!runFiles_->write(path, bytes)) {
+            writeFailed_ = true;
+            say("Could not write the mesh file of \"" + object->name() +
+                "\": " + runFiles_->error());
+            return 0;
+        }
+        runMeshFiles_.emplace_back(path, record);
+        say(meshSummary(meshCounts(object->name(), gatherer), processing,
+                        host().timerMs() - start));
+        return 1;
+    }
+    // The summary is printed once the writer thread has written the file, with the time until
+    // it was handed over plus the write's.
+    const int32_t handedOver = host().timerMs() - start;
+    meshQueue_->submit(
+        host().nativePath(FileReplacement::temporaryFile(path)), std::move(bytes),
+        [this, path, record, processing, handedOver, name = object->name(),
+         counts = meshCounts(object->name(), gatherer)](const MeshFileQueue::Result& result) {
+            if (!runFiles_->written(path, result.ok, result.error)) {
+                writeFailed_ = true;
+                host().console("Could not write the mesh file of \"" + name +
+                               "\": " + runFiles_->error());
+                return;
+            }
+            runMeshFiles_.emplace_back(path, record);
+            host().console(meshSummary(counts, processing, handedOver + result.writeMs));
+        });
     return 1;
+}
+
+void ZarvexSceneExporter::rememberMeshFiles(bool saved) {
+    if (saved) {
+        for (auto& [file, record] : runMeshFiles_) {
+            if (host().fileInfo(file, record.info)) {
+                meshFiles_[file.text()] = record;
+            } else {
+                meshFiles_.erase(file.text());
+            }
+        }
+    }
+    runMeshFiles_.clear();
 }

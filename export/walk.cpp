@@ -82,7 +82,7 @@ bool ZarvexSceneExporter::visitObject(HostObject* object, const HostMatrix& glob
         }
         // An instance of itself or of an object above it would hold itself without end.
         if (isSelfOrAncestor(object, target)) {
-            host().console("Instance " + object->name() + " leads back to itself: left out");
+            say("Instance " + object->name() + " leads back to itself: left out");
             break;
         }
         const auto record = instancedIndex_.find(target);
@@ -93,12 +93,12 @@ bool ZarvexSceneExporter::visitObject(HostObject* object, const HostMatrix& glob
         // already being expanded further up is left out, and so are instances nested deeper than
         // the walk goes.
         if (expanding_.count(target) != 0) {
-            host().console("Instance " + object->name() + " leads back to itself: left out");
+            say("Instance " + object->name() + " leads back to itself: left out");
             break;
         }
         if (expanding_.size() >= kMaxInstanceNesting) {
-            host().console("Instance " + object->name() + " is nested in more than " +
-                           std::to_string(kMaxInstanceNesting) + " instances: left out");
+            say("Instance " + object->name() + " is nested in more than " +
+                std::to_string(kMaxInstanceNesting) + " instances: left out");
             break;
         }
         expanding_.insert(target);

@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -471,10 +472,9 @@ bool HeadlessHost::readFile(const HostFilename& file, std::string& bytes) const 
     return true;
 }
 
-bool HeadlessHost::writeFile(const HostFilename& file, const std::string& bytes) {
-    const std::string native = nativePath(file);
+int HeadlessHost::writeNative(const std::string& native, const std::string& bytes) {
     if (native.empty()) {
-        return fileAccessFailed(ENOENT);
+        return ENOENT;
     }
     std::size_t size = bytes.size();
     const int fault = takeWriteFault();
@@ -483,7 +483,7 @@ bool HeadlessHost::writeFile(const HostFilename& file, const std::string& bytes)
     }
     const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
-        return fileAccessFailed(errno);
+        return errno;
     }
     int error = 0;
     for (std::size_t done = 0; done < size && error == 0;) {
@@ -497,18 +497,19 @@ bool HeadlessHost::writeFile(const HostFilename& file, const std::string& bytes)
     if (error == 0) {
         error = fault;
     }
-    // The bytes reach the disk before the file counts as written, so that a file renamed over
-    // another afterwards is never empty after a power cut.
-    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) {
-        error = errno;
-    }
     if (::close(fd) != 0 && error == 0 && errno != EINTR) {
         error = errno;
     }
+    return error;
+}
+
+bool HeadlessHost::writeFile(const HostFilename& file, const std::string& bytes) {
+    const int error = writeNative(nativePath(file), bytes);
     return error == 0 || fileAccessFailed(error);
 }
 
 int HeadlessHost::takeWriteFault() {
+    std::lock_guard<std::mutex> lock(writeFaultMutex_);
     return writeFaultCountdown_ > 0 && --writeFaultCountdown_ == 0 ? writeFaultError_ : 0;
 }
 
@@ -550,10 +551,6 @@ public:
             }
             error = fault;
         }
-        // As writeFile: the bytes reach the disk before the file counts as written.
-        if (error == 0 && ::fsync(fd_) != 0 && errno != EINVAL) {
-            error = errno;
-        }
         if (::close(fd_) != 0 && error == 0 && errno != EINTR) {
             error = errno;
         }
@@ -585,6 +582,73 @@ std::unique_ptr<HostFileStream> HeadlessHost::createFileStream(const HostFilenam
         return nullptr;
     }
     return std::make_unique<HFileStream>(*this, fd);
+}
+
+namespace {
+
+class HeadlessFileWriter final : public HostFileWriter {
+public:
+    explicit HeadlessFileWriter(HeadlessHost& host) : host_(host) {}
+    bool write(const std::string& nativePath, const std::string& bytes,
+               std::string& error) override {
+        const int failure = host_.writeNative(nativePath, bytes);
+        if (failure != 0) {
+            error = std::generic_category().message(failure);
+        }
+        return failure == 0;
+    }
+
+private:
+    HeadlessHost& host_;
+};
+
+} // namespace
+
+std::unique_ptr<HostFileWriter> HeadlessHost::createFileWriter() {
+    return std::make_unique<HeadlessFileWriter>(*this);
+}
+
+bool HeadlessHost::syncFiles(const std::vector<HostFilename>& files) {
+    // A few files are flushed one by one. Many (the mesh files of a run) are flushed with one
+    // flush of each file system they are on: a flush per file costs a disk round trip each.
+    constexpr std::size_t kFlushedOneByOne = 8;
+    std::vector<std::pair<std::string, dev_t>> toFlush;
+    for (const HostFilename& file : files) {
+        const std::string native = nativePath(file);
+        struct stat st {};
+        if (native.empty() || ::stat(native.c_str(), &st) != 0) {
+            return fileAccessFailed(native.empty() ? ENOENT : errno);
+        }
+        const bool seen = std::any_of(toFlush.begin(), toFlush.end(),
+                                      [&](const auto& f) { return f.second == st.st_dev; });
+        if (files.size() <= kFlushedOneByOne || !seen) {
+            toFlush.emplace_back(native, st.st_dev);
+        }
+    }
+    for (const auto& [native, device] : toFlush) {
+        const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return fileAccessFailed(errno);
+        }
+        const int result = files.size() <= kFlushedOneByOne ? ::fsync(fd) : ::syncfs(fd);
+        const int error = result != 0 && errno != EINVAL ? errno : 0;
+        ::close(fd);
+        if (error != 0) {
+            return fileAccessFailed(error);
+        }
+    }
+    return true;
+}
+
+bool HeadlessHost::fileInfo(const HostFilename& file, HostFileInfo& info) const {
+    const std::string native = nativePath(file);
+    struct stat st {};
+    if (native.empty() || ::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return false;
+    }
+    info.size = uint64_t(st.st_size);
+    info.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + int64_t(st.st_mtim.tv_nsec);
+    return true;
 }
 
 std::vector<std::string> HeadlessHost::listDirectory(const HostFilename& directory) const {

@@ -14,6 +14,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,9 @@ public:
     bool readFile(const HostFilename& file, std::string& bytes) const override;
     bool writeFile(const HostFilename& file, const std::string& bytes) override;
     std::unique_ptr<HostFileStream> createFileStream(const HostFilename& file) override;
+    std::unique_ptr<HostFileWriter> createFileWriter() override;
+    bool syncFiles(const std::vector<HostFilename>& files) override;
+    bool fileInfo(const HostFilename& file, HostFileInfo& info) const override;
     std::vector<std::string> listDirectory(const HostFilename& directory) const override;
     std::string nativePath(const HostFilename& file) const override;
     bool executeFile(const HostFilename& file) override;
@@ -148,12 +152,16 @@ public:
     std::string fileError() const override { return fileError_; }
     // Makes the `nth` file write from now on (1 for the next) fail as a full or broken disk
     // does: half of its bytes reach the file, then the write fails with the system error
-    // `error` (an errno value such as ENOSPC). 0 switches the fault off. A file written piece by
-    // piece counts as written when it is closed.
+    // `error` (an errno value such as ENOSPC). 0 switches the fault off. Writes of file writers
+    // count too, and a file written piece by piece counts as written when it is closed.
     void failWrite(int nth, int error) {
+        std::lock_guard<std::mutex> lock(writeFaultMutex_);
         writeFaultCountdown_ = nth;
         writeFaultError_ = error;
     }
+    // Writes `bytes` to the native path as writeFile does; 0 or the errno value of the failure.
+    // Safe on any thread.
+    int writeNative(const std::string& native, const std::string& bytes);
     void setCursor(int32_t cursor) override { cursors_.push_back(cursor); }
     void refresh(HostRefresh what) override { refreshes_.push_back(what); }
     const std::vector<int32_t>& cursors() const { return cursors_; }
@@ -233,6 +241,7 @@ private:
     int takeWriteFault();
     friend class HFileStream;
     std::string fileError_;
+    std::mutex writeFaultMutex_;
     int writeFaultCountdown_ = 0;
     int writeFaultError_ = 0;
     ResourceSet resources_;

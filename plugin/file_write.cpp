@@ -4,34 +4,46 @@
 
 #include <algorithm>
 
-namespace {
-
-HostFilename temporaryFor(const HostFilename& file) {
+HostFilename FileReplacement::temporaryFile(const HostFilename& file) {
     return HostFilename(file.text() + ".tmp");
 }
-
-} // namespace
 
 FileReplacement::~FileReplacement() {
     discard();
 }
 
 bool FileReplacement::fail(const HostFilename& file) {
-    const std::string reason = files_.fileError();
+    return fail(file, files_.fileError());
+}
+
+bool FileReplacement::fail(const HostFilename& file, const std::string& reason) {
     error_ = file.text() + ": " + (reason.empty() ? "the file could not be written" : reason);
     failed_ = true;
     return false;
 }
 
-bool FileReplacement::write(const HostFilename& file, const std::string& bytes) {
-    const HostFilename partial = temporaryFor(file);
-    if (!files_.writeFile(partial, bytes)) {
-        fail(file);
-        files_.removeFile(partial);
+void FileReplacement::forget(const HostFilename& file) {
+    if (writtenTexts_.erase(file.text()) != 0) {
         written_.erase(std::remove(written_.begin(), written_.end(), file), written_.end());
+    }
+}
+
+bool FileReplacement::write(const HostFilename& file, const std::string& bytes) {
+    return written(file, files_.writeFile(temporaryFile(file), bytes), std::string());
+}
+
+bool FileReplacement::written(const HostFilename& file, bool ok, const std::string& reason) {
+    if (!ok) {
+        if (reason.empty()) {
+            fail(file);
+        } else {
+            fail(file, reason);
+        }
+        files_.removeFile(temporaryFile(file));
+        forget(file);
         return false;
     }
-    if (std::find(written_.begin(), written_.end(), file) == written_.end()) {
+    if (writtenTexts_.insert(file.text()).second) {
         written_.push_back(file);
     }
     return true;
@@ -40,14 +52,14 @@ bool FileReplacement::write(const HostFilename& file, const std::string& bytes) 
 void FileReplacement::dropStream() {
     if (stream_) {
         stream_.reset();
-        files_.removeFile(temporaryFor(streamFile_));
+        files_.removeFile(temporaryFile(streamFile_));
     }
 }
 
 bool FileReplacement::begin(const HostFilename& file) {
     dropStream();
     streamFile_ = file;
-    stream_ = files_.createFileStream(temporaryFor(file));
+    stream_ = files_.createFileStream(temporaryFile(file));
     return stream_ != nullptr || fail(file);
 }
 
@@ -73,7 +85,9 @@ bool FileReplacement::finish() {
         return false;
     }
     stream_.reset();
-    written_.erase(std::remove(written_.begin(), written_.end(), streamFile_), written_.end());
+    // Renamed after every file written before it is finished.
+    forget(streamFile_);
+    writtenTexts_.insert(streamFile_.text());
     written_.push_back(streamFile_);
     return true;
 }
@@ -83,9 +97,19 @@ bool FileReplacement::commit() {
         discard();
         return false;
     }
+    std::vector<HostFilename> temporaries;
+    temporaries.reserve(written_.size());
+    for (const HostFilename& file : written_) {
+        temporaries.push_back(temporaryFile(file));
+    }
+    if (!written_.empty() && !files_.syncFiles(temporaries)) {
+        fail(written_.front());
+        discard();
+        return false;
+    }
     std::size_t renamed = 0;
     while (renamed < written_.size() &&
-           files_.renameFile(temporaryFor(written_[renamed]), written_[renamed])) {
+           files_.renameFile(temporaryFile(written_[renamed]), written_[renamed])) {
         ++renamed;
     }
     const bool complete = renamed == written_.size();
@@ -100,9 +124,10 @@ bool FileReplacement::commit() {
 void FileReplacement::discard() {
     dropStream();
     for (const HostFilename& file : written_) {
-        files_.removeFile(temporaryFor(file));
+        files_.removeFile(temporaryFile(file));
     }
     written_.clear();
+    writtenTexts_.clear();
     failed_ = false;
 }
 

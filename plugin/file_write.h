@@ -10,15 +10,16 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class HostApplication;
 class HostFileStream;
 
 // Files replaced together. Each file's bytes go to the file + ".tmp" beside it; only when all of
-// them are written does commit() rename them over their targets, in the order written. A
-// replacement that fails, or is dropped without commit(), removes its temporary files and leaves
-// every target as it was. Never throws except std::bad_alloc.
+// them are written does commit() make them durable and rename them over their targets, in the
+// order written. A replacement that fails, or is dropped without commit(), removes its temporary
+// files and leaves every target as it was. Never throws except std::bad_alloc.
 class FileReplacement {
 public:
     // `files` must outlive the replacement.
@@ -30,6 +31,13 @@ public:
     // Writes `bytes` beside `file`. False when that failed; error() then says why. A file given
     // twice is replaced by its last bytes.
     bool write(const HostFilename& file, const std::string& bytes);
+    // The temporary file that write() fills for `file`, for a writer elsewhere (such as a
+    // HostFileWriter on another thread) that then reports it with written().
+    static HostFilename temporaryFile(const HostFilename& file);
+    // Takes `file` as written() by another writer: with `ok` its temporary file holds the bytes
+    // and joins the replacement as after write(); without, the replacement fails with `reason`
+    // (the system's text) and the temporary file is removed. Returns `ok`.
+    bool written(const HostFilename& file, bool ok, const std::string& reason);
     // A file too large to hold whole, written piece by piece: begin() creates file + ".tmp",
     // append() adds bytes to it, finish() closes it, and it counts as written then (renamed by
     // commit() after the files written before it). One such file at a time; begin() drops one
@@ -39,9 +47,10 @@ public:
     bool begin(const HostFilename& file);
     bool append(const char* data, std::size_t size);
     bool finish();
-    // Renames every written file over its target. False when a write had failed (nothing is
-    // renamed then) or a rename failed (the files before it are replaced, the rest are not);
-    // error() says why. Afterwards the replacement holds no files.
+    // Waits until every written file is on the disk (HostApplication::syncFiles), then renames
+    // each over its target. False when a write had failed or the files could not be made durable
+    // (nothing is renamed then) or a rename failed (the files before it are replaced, the rest
+    // are not); error() says why. Afterwards the replacement holds no files.
     bool commit();
     // Drops every written file; the targets stay as they were.
     void discard();
@@ -53,11 +62,15 @@ public:
 
 private:
     bool fail(const HostFilename& file);
+    bool fail(const HostFilename& file, const std::string& reason);
+    void forget(const HostFilename& file);
 
     void dropStream();
 
     HostApplication& files_;
     std::vector<HostFilename> written_;
+    // The texts of written_, so that a run of many files finds a repeated one at once.
+    std::unordered_set<std::string> writtenTexts_;
     // The file being written piece by piece, and its target.
     std::unique_ptr<HostFileStream> stream_;
     HostFilename streamFile_;

@@ -23,5 +23,6 @@ CLI::App* addSaveDemoCommand(CLI::App& app, Common& common, int& exitCode);
 CLI::App* addRunCommand(CLI::App& app, Common& common, int& exitCode);
 CLI::App* addPressCommand(CLI::App& app, Common& common, int& exitCode);
 CLI::App* addLayoutCommand(CLI::App& app, Common& common, int& exitCode);
+CLI::App* addConvertCommand(CLI::App& app, Common& common, int& exitCode);
 
 } // namespace headless::cli

@@ -121,14 +121,19 @@ int runExport(const Common& common, const ExportOptions& o) {
         return 1;
     }
     const std::string scene = absolute(o.paths.back());
-    // As a user makes a new folder in the file chooser.
     std::error_code ec;
-    fs::create_directories(fs::path(scene).parent_path(), ec);
     Session session;
+    if (!session.start(common.pluginDirectory)) {
+        return 1;
+    }
+    // A document (or model) that cannot be read stops the export before anything is written.
+    if (!o.demo && !session.openDocument(o.paths.front())) {
+        return 1;
+    }
+    // As a user makes a new folder in the file chooser.
+    fs::create_directories(fs::path(scene).parent_path(), ec);
     // The demo lives beside its scene, so that the scene finds the demo's textures.
-    if (!session.start(common.pluginDirectory) ||
-        !(o.demo ? session.openDemo(fs::path(scene).parent_path().string())
-                 : session.openDocument(o.paths.front()))) {
+    if (o.demo && !session.openDemo(fs::path(scene).parent_path().string())) {
         return 1;
     }
     std::string error;

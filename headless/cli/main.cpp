@@ -33,6 +33,7 @@ public:
             {"save-demo", "save-demo DOCUMENT"},
             {"layout", "layout (DOCUMENT | --demo) [--object NAME]..."},
             {"start", "start"},
+            {"convert", "convert (MODEL | DOCUMENT) OUT.tvd"},
         };
         if (app->get_parent() == nullptr) {
             return "Usage: tolvane-host [--plugin DIR] COMMAND [OPTIONS]\n";
@@ -82,14 +83,16 @@ int main(int argc, char** argv) {
          {addStartCommand(app, common, exitCode), addExportCommand(app, common, exitCode),
           addQuickRenderCommand(app, common, exitCode), addSaveDemoCommand(app, common, exitCode),
           addPressCommand(app, common, exitCode), addLayoutCommand(app, common, exitCode),
-          addRunCommand(app, common, exitCode)}) {
+          addRunCommand(app, common, exitCode), addConvertCommand(app, common, exitCode)}) {
         // --plugin may also come after the command.
         command->fallthrough();
     }
-    app.footer(
-        "Commands: start, export, quick-render, save-demo, press, layout, run; `tolvane-host\n"
-        "COMMAND --help` tells more. Exit status: 0 done, 1 failed (the message says why), "
-        "2 a usage error.");
+    app.footer("Commands: start, export, quick-render, save-demo, press, layout, run, convert;\n"
+               "`tolvane-host "
+               "COMMAND --help` tells more. A DOCUMENT may also be a model file (glTF, FBX, OBJ,\n"
+               "Collada, ...), imported as it opens. Exit status: 0 done, 1 failed (the message "
+               "says why), "
+               "2 a usage error.");
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {
@@ -102,11 +105,11 @@ int main(int argc, char** argv) {
                                        [&](const CLI::App* c) { return c->check_name(word); });
         if (!word.empty() && !known) {
             printError("unknown command '" + word + "' (the commands are start, export, " +
-                       "quick-render, save-demo, press, layout and run)");
+                       "quick-render, save-demo, press, layout, run and convert)");
         } else if (word.empty() && dynamic_cast<const CLI::RequiredError*>(&e) != nullptr &&
                    app.get_subcommands().empty()) {
             printError("a command is required: start, export, quick-render, save-demo, press, "
-                       "layout or run (see "
+                       "layout, run or convert (see "
                        "tolvane-host --help)");
         } else {
             printError(e.what());

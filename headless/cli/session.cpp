@@ -2,6 +2,7 @@
 
 #include "headless/demo.h"
 #include "headless/document_file.h"
+#include "headless/scene_import.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -33,6 +34,9 @@ bool Session::openDocument(const std::string& path) {
     if (std::filesystem::is_directory(path, ec)) {
         printError(path + " is a directory, not a document file");
         return false;
+    }
+    if (isSceneFile(path)) {
+        return importModel(path);
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -71,6 +75,26 @@ bool Session::openDocument(const std::string& path) {
     }
     doc->setPath(HostFilename(windowsPath(path)));
     host_.setDocument(std::move(doc));
+    return true;
+}
+
+bool Session::importModel(const std::string& path) {
+    SceneImportResult imported = importScene(host_, path);
+    if (!imported.document) {
+        printError(imported.error);
+        return false;
+    }
+    std::error_code ec;
+    const std::string native = std::filesystem::absolute(path, ec).lexically_normal().string();
+    imported.document->setPath(HostFilename(windowsPath(native)));
+    host_.setDocument(std::move(imported.document));
+    // The renderer's materials, as a user makes them after opening a model: the plug-in's
+    // "Convert Materials" on every material (nothing is selected, so it asks nothing).
+    if (host_.document().firstMaterial() != nullptr &&
+        !host_.runCommand(kConvertMaterialsCommand)) {
+        printError("the plug-in has no \"Convert Materials\" command");
+        return false;
+    }
     return true;
 }
 

@@ -16,6 +16,7 @@ namespace headless::cli {
 // IDs of the plug-in's commands the tool runs (registered by the plug-in under these IDs).
 constexpr int32_t kExportAndRunCommand = 1021741;
 constexpr int32_t kQuickRenderCommand = 1023920;
+constexpr int32_t kConvertMaterialsCommand = 1021852;
 // The export dialog's resource.
 constexpr int32_t kExportDialog = 10021;
 
@@ -28,8 +29,10 @@ public:
     // Loads and starts the plug-in from its folder; false after printing why.
     bool start(const std::string& pluginDirectory);
     // Makes a document file (native path) or the built-in demo the active document; false after
-    // printing why. The demo lives in `folder` (native path, existing) when one is given: the
-    // files it refers to (textures, obstacle map, included material) are written there.
+    // printing why. A model file (any file but a ".tvd" that Assimp reads) is imported into a
+    // new document, whose materials then get the plug-in's renderer materials through its
+    // "Convert Materials" command. The demo lives in `folder` (native path, existing) when one is
+    // given: the files it refers to (textures, obstacle map, included material) are written there.
     bool openDocument(const std::string& path);
     bool openDemo(const std::string& folder = std::string());
     // A new, empty document.
@@ -40,6 +43,7 @@ public:
     std::string windowsPath(const std::string& nativePath) const;
 
 private:
+    bool importModel(const std::string& path);
     HeadlessHost host_;
     PluginSession plugin_;
 };

@@ -26,8 +26,9 @@ public:
     virtual ~HostFileStream() = default;
     // Appends `size` bytes; false when they could not be written.
     virtual bool write(const char* data, std::size_t size) = 0;
-    // Makes the bytes durable and closes the file; false when that, or a write before, failed.
-    // Nothing may be written afterwards.
+    // Closes the file; false when that, or a write before, failed. Nothing may be written
+    // afterwards. As after writeFile, the bytes may still be in the system's cache: syncFiles
+    // makes them durable.
     virtual bool close() = 0;
 };
 class HostDocument;
@@ -95,6 +96,29 @@ struct ShaderRegistration {
 // File chooser kinds.
 enum class HostFileSelect { Load, Save, Directory };
 
+// What the file system says about a file: enough to tell whether it changed since.
+struct HostFileInfo {
+    uint64_t size = 0;
+    // Time of the last change of its contents, in nanoseconds of the system's clock.
+    int64_t modified = 0;
+    bool operator==(const HostFileInfo& o) const {
+        return size == o.size && modified == o.modified;
+    }
+};
+
+// Writes whole files away from the host's thread. The host hands it out on its thread; then
+// one other thread at a time may use it, while the host's thread goes on. It touches no
+// document, console or other host state, and shares the host's file access rules and faults.
+class HostFileWriter {
+public:
+    virtual ~HostFileWriter() = default;
+    // Replaces the file at `nativePath` (the text HostApplication::nativePath gave) with
+    // exactly `bytes`, as writeFile does. False when that failed; `error` is then the system's
+    // reason ("No space left on device"). Never throws except std::bad_alloc.
+    virtual bool write(const std::string& nativePath, const std::string& bytes,
+                       std::string& error) = 0;
+};
+
 // --- Busy pointer and refresh calls (commands that run an export) ---
 // The mouse pointer shapes a command can ask for; their values are the host's.
 namespace HostCursor {
@@ -152,10 +176,18 @@ public:
     // Creates one directory whose parent exists; true when it exists afterwards.
     virtual bool createDirectory(const HostFilename& directory) = 0;
     virtual bool readFile(const HostFilename& file, std::string& bytes) const = 0;
-    // Replaces the file with exactly these bytes.
+    // Replaces the file with exactly these bytes. They may still be in the system's cache when
+    // this returns: syncFiles makes them durable.
     virtual bool writeFile(const HostFilename& file, const std::string& bytes) = 0;
     // Creates `file` (replacing it) to be written piece by piece; null when it cannot be created.
     virtual std::unique_ptr<HostFileStream> createFileStream(const HostFilename& file) = 0;
+    // A writer for another thread (see HostFileWriter); null when the host has none.
+    virtual std::unique_ptr<HostFileWriter> createFileWriter() = 0;
+    // Waits until the contents of these files are on the disk, so that they survive a power
+    // cut. False when that failed (fileError() says why).
+    virtual bool syncFiles(const std::vector<HostFilename>& files) = 0;
+    // Size and modification time of a file; false when there is no such file.
+    virtual bool fileInfo(const HostFilename& file, HostFileInfo& info) const = 0;
     // Entry names of a directory, in the host's order; empty when it cannot be read.
     virtual std::vector<std::string> listDirectory(const HostFilename& directory) const = 0;
     // The path the host's own file access opens for `file` (for modules that take a path).

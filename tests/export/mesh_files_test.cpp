@@ -1,0 +1,275 @@
+// Mesh files of repeated runs of one exporter (frames of a range, or the same document exported
+// again): unchanged files are kept, everything else is written; and the writer thread that
+// writes them beside the walk.
+#include "export_fixture.h"
+
+#include "export/mesh_writer.h"
+#include "plugin/host/host_ids.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+namespace testing_export {
+namespace {
+
+namespace fs = std::filesystem;
+
+using MeshFiles = ExportTest;
+
+const char* const kKept = ". File unchanged, kept";
+
+// What identifies one file on the disk: a file written again (a new file renamed over it) is
+// another inode.
+struct Identity {
+    ino_t inode = 0;
+    int64_t modified = 0;
+    bool operator==(const Identity& o) const { return inode == o.inode && modified == o.modified; }
+};
+
+Identity identityOf(const fs::path& file) {
+    struct stat st {};
+    EXPECT_EQ(::stat(file.c_str(), &st), 0) << file;
+    return {st.st_ino, int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+std::string bytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The summary lines of the last run, by object name: whether each says its file was kept.
+std::map<std::string, bool> keptByName(const std::vector<std::string>& lines) {
+    std::map<std::string, bool> kept;
+    for (const std::string& line : lines) {
+        const std::string prefix = "--Exported mesh: ";
+        if (line.rfind(prefix, 0) == 0) {
+            kept[line.substr(prefix.size(), line.find(',') - prefix.size())] =
+                endsWith(line, kKept);
+        }
+    }
+    return kept;
+}
+
+class MeshFilesOfRuns : public MeshFiles {
+protected:
+    fs::path models() const { return root / "out" / "models.room"; }
+    // One run of the exporter the fixture keeps, with the console of this run only.
+    std::map<std::string, bool> run(int32_t expected = 1) {
+        host.clearConsole();
+        EXPECT_EQ(exportTo(), expected);
+        return keptByName(host.consoleLines());
+    }
+};
+
+TEST_F(MeshFilesOfRuns, UnchangedMeshesAreKeptAndTheSceneIsTheSame) {
+    headless::HObject* cube = addCube("Cube");
+    addTag(cube, HostType::kPhongTag);
+    addTextureTag(addCube("Box"), addMaterial("M"));
+    addInstance("Again", cube);
+    EXPECT_EQ(run(), (std::map<std::string, bool>{{"Cube", false}, {"Box", false}}));
+    const std::string scene = sceneText();
+    const Identity cubeFile = identityOf(models() / "room-1.zvmesh");
+    const Identity boxFile = identityOf(models() / "room-2.zvmesh");
+    const std::string cubeBytes = bytesOf(models() / "room-1.zvmesh");
+    // The next frames of a static document.
+    for (int32_t frame = 1; frame <= 2; ++frame) {
+        exporter.setFrameNumber(frame);
+        EXPECT_EQ(run(), (std::map<std::string, bool>{{"Cube", true}, {"Box", true}})) << frame;
+        EXPECT_EQ(sceneText(), scene) << frame;
+        EXPECT_EQ(identityOf(models() / "room-1.zvmesh"), cubeFile) << frame;
+        EXPECT_EQ(identityOf(models() / "room-2.zvmesh"), boxFile) << frame;
+        EXPECT_EQ(bytesOf(models() / "room-1.zvmesh"), cubeBytes);
+        EXPECT_EQ(consoleStartingWith("Instances exported: "),
+                  std::vector<std::string>{"Instances exported: 1"});
+    }
+    EXPECT_EQ(fs::directory_iterator(models()) != fs::directory_iterator(), true);
+    for (const auto& entry : fs::directory_iterator(models())) {
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+    }
+    // Another exporter has written nothing yet: it writes every file.
+    ZarvexSceneExporter other;
+    other.configureExport(&doc(), HostFilename("D:\\out\\room.zvs"), false, false, false);
+    host.clearConsole();
+    ASSERT_EQ(other.exportScene(), 1);
+    EXPECT_EQ(keptByName(host.consoleLines()),
+              (std::map<std::string, bool>{{"Cube", false}, {"Box", false}}));
+    EXPECT_EQ(sceneText(), scene);
+}
+
+TEST_F(MeshFilesOfRuns, FilesChangedOrDeletedOnTheDiskAreWrittenAgain) {
+    addCube("Changed");
+    addCube("Deleted");
+    addCube("Replaced");
+    addCube("Untouched");
+    run();
+    const std::string bytes = bytesOf(models() / "room-1.zvmesh");
+    // The same size with other bytes, the file gone, and the very bytes in a file of another
+    // time.
+    const fs::path changed = models() / "room-1.zvmesh";
+    const fs::file_time_type before = fs::last_write_time(changed);
+    std::string other = bytes;
+    other[other.size() - 1] ^= 1;
+    std::ofstream(changed, std::ios::binary | std::ios::trunc) << other;
+    fs::last_write_time(changed, before + std::chrono::seconds(1));
+    fs::remove(models() / "room-2.zvmesh");
+    fs::last_write_time(models() / "room-3.zvmesh", before - std::chrono::hours(1));
+    EXPECT_EQ(
+        run(),
+        (std::map<std::string, bool>{
+            {"Changed", false}, {"Deleted", false}, {"Replaced", false}, {"Untouched", true}}));
+    for (const char* file : {"room-1.zvmesh", "room-2.zvmesh", "room-3.zvmesh", "room-4.zvmesh"}) {
+        EXPECT_EQ(bytesOf(models() / file), bytes) << file;
+    }
+    // Written again, they are kept from now on.
+    EXPECT_EQ(run(),
+              (std::map<std::string, bool>{
+                  {"Changed", true}, {"Deleted", true}, {"Replaced", true}, {"Untouched", true}}));
+}
+
+TEST_F(MeshFilesOfRuns, ChangedGeometryIsWrittenAgain) {
+    headless::HObject* moved = addCube("Moved");
+    headless::HObject* smoothed = addCube("Smoothed");
+    addCube("Still");
+    run();
+    const std::string movedBefore = bytesOf(models() / "room-1.zvmesh");
+    std::vector<Vector> points = moved->toPolygonObject()->points();
+    points[0].x += 0.5f;
+    moved->toPolygonObject()->setPoints(points);
+    addTag(smoothed, HostType::kPhongTag);
+    EXPECT_EQ(run(), (std::map<std::string, bool>{
+                         {"Moved", false}, {"Smoothed", false}, {"Still", true}}));
+    EXPECT_NE(bytesOf(models() / "room-1.zvmesh"), movedBefore);
+    EXPECT_EQ(readMesh("room-1.zvmesh").verts.size(), 8u);
+    EXPECT_EQ(readMesh("room-2.zvmesh").normals.size(), readMesh("room-2.zvmesh").verts.size());
+}
+
+TEST_F(MeshFilesOfRuns, AFailedRunKeepsNothingItWrote) {
+    headless::HObject* first = addCube("First");
+    headless::HObject* second = addCube("Second");
+    run();
+    const std::string firstBefore = bytesOf(models() / "room-1.zvmesh");
+    addTag(first, HostType::kPhongTag);
+    addTag(second, HostType::kPhongTag);
+    // First's new file is written, Second's fails: the run replaces nothing.
+    host.failWrite(2, ENOSPC);
+    run(0);
+    EXPECT_TRUE(consoleHas("Could not write the mesh file of \"Second\": "
+                           "D:\\out\\models.room\\room-2.zvmesh: No space left on device"));
+    EXPECT_EQ(bytesOf(models() / "room-1.zvmesh"), firstBefore);
+    // The files on the disk are still those of the first run, so the smoothed meshes are written.
+    EXPECT_EQ(run(), (std::map<std::string, bool>{{"First", false}, {"Second", false}}));
+    EXPECT_FALSE(readMesh("room-1.zvmesh").normals.empty());
+    // And a write failure of a run that keeps one mesh names the other.
+    std::vector<Vector> points = second->toPolygonObject()->points();
+    points[1].y -= 0.25f;
+    second->toPolygonObject()->setPoints(points);
+    host.failWrite(1, EIO);
+    EXPECT_EQ(run(0), (std::map<std::string, bool>{{"First", true}}));
+    EXPECT_TRUE(consoleHas("Could not write the mesh file of \"Second\": "
+                           "D:\\out\\models.room\\room-2.zvmesh: Input/output error"));
+}
+
+TEST_F(MeshFiles, EachSummaryFollowsItsObjectsLinesInWalkOrder) {
+    // Mesh files are written beside the walk; the console reads as if each were written before
+    // the walk went on.
+    HostMaterial* material = addMaterial("Paint");
+    std::vector<std::string> names;
+    for (int k = 0; k < 12; ++k) {
+        names.push_back("Cube " + std::to_string(k));
+        addTextureTag(addCube(names.back()), material);
+    }
+    ASSERT_EQ(exportTo(), 1);
+    std::vector<std::string> expected;
+    for (const std::string& name : names) {
+        expected.insert(expected.end(),
+                        {"Found materials:", "\"Paint\"", "--Exported mesh: " + name + ","});
+    }
+    expected.push_back("Object export time: ");
+    std::vector<std::string> seen;
+    for (const std::string& line : host.consoleLines()) {
+        for (const std::string& e : expected) {
+            if (line.rfind(e, 0) == 0 && (e != "\"Paint\"" || line == e)) {
+                seen.push_back(e);
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(seen, expected);
+}
+
+// A writer for the queue that names each file it was given, fails those named "bad", and tells
+// which thread it ran on.
+class RecordingWriter final : public HostFileWriter {
+public:
+    explicit RecordingWriter(std::vector<std::string>& written, std::thread::id& thread)
+        : written_(written), thread_(thread) {}
+    bool write(const std::string& nativePath, const std::string& bytes,
+               std::string& error) override {
+        thread_ = std::this_thread::get_id();
+        written_.push_back(nativePath + "=" + bytes);
+        if (nativePath == "bad") {
+            error = "No space left on device";
+            return false;
+        }
+        return true;
+    }
+
+private:
+    std::vector<std::string>& written_;
+    std::thread::id& thread_;
+};
+
+TEST(MeshFileQueue, ReportsFilesAndLinesInTheOrderGivenOnTheCallersThread) {
+    for (const std::size_t depth : {std::size_t(1), std::size_t(3)}) {
+        std::vector<std::string> written;
+        std::thread::id writerThread;
+        std::vector<std::string> console;
+        const std::thread::id caller = std::this_thread::get_id();
+        {
+            MeshFileQueue queue(
+                std::make_unique<RecordingWriter>(written, writerThread),
+                [&](const std::string& line) {
+                    EXPECT_EQ(std::this_thread::get_id(), caller);
+                    console.push_back(line);
+                },
+                depth, 16);
+            queue.print("before");
+            const auto done = [&](const std::string& name) {
+                return [&, name](const MeshFileQueue::Result& result) {
+                    EXPECT_EQ(std::this_thread::get_id(), caller);
+                    console.push_back(name + (result.ok ? " written" : " failed: " + result.error));
+                };
+            };
+            queue.submit("a", "0123456789abcdefghij", done("a"));
+            queue.print("after a");
+            queue.submit("bad", "x", done("bad"));
+            queue.print("after bad");
+            queue.print("still after bad");
+            queue.submit("c", "y", done("c"));
+            queue.finish();
+            queue.print("at the end");
+        }
+        EXPECT_EQ(written, (std::vector<std::string>{"a=0123456789abcdefghij", "bad=x", "c=y"}));
+        EXPECT_NE(writerThread, caller);
+        EXPECT_EQ(console,
+                  (std::vector<std::string>{"before", "a written", "after a",
+                                            "bad failed: No space left on device", "after bad",
+                                            "still after bad", "c written", "at the end"}))
+            << depth;
+    }
+}
+
+} // namespace
+} // namespace testing_export
