@@ -326,6 +326,41 @@ TEST_F(ImportTest, GltfHierarchyCameraAndPointLight) {
     EXPECT_TRUE(r.warnings.empty()) << r.warnings.front();
 }
 
+// Spot and directional lights: their kinds, their direction (a glTF light shines along its
+// node's -z, a host light along its +z), and what the host cannot hold listed once.
+TEST_F(ImportTest, SpotAndDirectionalLightsWithOneWarningForTheirCones) {
+    const std::string nodes =
+        R"([{"name":"Stage","children":[1,2,3,4]},{"name":"Mesh","mesh":0},)"
+        R"({"name":"S1","translation":[0,2,0],"extensions":{"KHR_lights_punctual":{"light":0}}},)"
+        R"({"name":"S2","rotation":[0,1,0,0],"extensions":{"KHR_lights_punctual":{"light":1}}},)"
+        R"({"name":"Sun","extensions":{"KHR_lights_punctual":{"light":2}}}])";
+    const std::string extra =
+        R"(,"extensionsUsed":["KHR_lights_punctual"],"extensions":{"KHR_lights_punctual":)"
+        R"({"lights":[{"type":"spot","color":[1,1,1],"intensity":1,)"
+        R"("spot":{"innerConeAngle":0.2,"outerConeAngle":0.5}},)"
+        R"({"type":"spot","color":[1,1,1],"intensity":1,"spot":{"outerConeAngle":0.7}},)"
+        R"({"type":"directional","color":[1,1,0.5],"intensity":3}]}})";
+    writeFile(dir.file("lights.gltf"), gltf({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, nodes, extra));
+    headless::SceneImportResult r = import(dir.file("lights.gltf"));
+    ASSERT_TRUE(r.document) << r.error;
+    HostObject* s1 = find(*r.document, "S1");
+    HostObject* s2 = find(*r.document, "S2");
+    HostObject* sun = find(*r.document, "Sun");
+    ASSERT_TRUE(s1 && s2 && sun);
+    EXPECT_EQ(s1->data().getInt(HostLightParam::kType), HostLightType::kSpot);
+    EXPECT_EQ(s2->data().getInt(HostLightParam::kType), HostLightType::kSpot);
+    EXPECT_EQ(sun->data().getInt(HostLightParam::kType), 3);
+    EXPECT_NEAR(sun->data().getReal(HostLightParam::kBrightness), 3.0, 1e-4);
+    expectNear(sun->data().getVector(HostLightParam::kColour), Vector(1, 1, 0.5f), "sun colour");
+    // The file's -z is the host's +z; S2 is turned half around y, so it shines along -z.
+    expectNear(s1->globalMatrix().v3, Vector(0, 0, 1), "S1 shines");
+    expectNear(s2->globalMatrix().v3, Vector(0, 0, -1), "S2 shines");
+    expectNear(s1->globalMatrix().off, Vector(0, 200, 0), "S1 place");
+    EXPECT_EQ(r.stats.lights, 3);
+    ASSERT_EQ(r.warnings.size(), 1u);
+    EXPECT_EQ(r.warnings[0], "spot lights keep their direction, not their cone angles: S1, S2");
+}
+
 // A Collada file (Z up, in centimetres) whose node holding a box is placed twice by instance
 // nodes: the first place is a polygon object, the second an instance of it.
 TEST_F(ImportTest, ColladaInstancedNodes) {
