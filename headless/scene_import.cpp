@@ -1223,19 +1223,19 @@ private:
         }
         created->setName(name);
         created->setLocalMatrix(m);
-        HostObject* object = addObject(std::move(created), parent);
-        if (object == nullptr) {
-            return nullptr;
+        // When nothing of the meshes is left the node becomes a null, so that its children keep
+        // their place; the warnings say what was dropped.
+        const bool filled = fillGeometry(*created, meshes);
+        releaseMeshes(meshes);
+        if (!filled) {
+            return nullObject(name, parent, m);
         }
-        // When nothing of the meshes is left, the object stays as an empty polygon object, so
-        // that its children keep their place; the warnings say what was dropped.
-        fillGeometry(*object, meshes);
+        HostObject* object = addObject(std::move(created), parent);
         // Only an object without children of its own can be instanced: an instance places the
         // linked object's whole hierarchy.
-        if (node.mNumChildren == 0) {
+        if (object != nullptr && node.mNumChildren == 0) {
             firstUse_.emplace(meshes, object);
         }
-        releaseMeshes(meshes);
         return object;
     }
 

@@ -443,6 +443,18 @@ TEST_F(ImportTest, DropsBadPolygonsWithACountPerObject) {
     ASSERT_EQ(r.warnings.size(), 1u);
     EXPECT_EQ(r.warnings[0], "Holey: dropped 2 degenerate polygons and 1 polygon with NaN or "
                              "infinite coordinates");
+
+    // A mesh with nothing left: its node stays, as a null.
+    writeFile(dir.file("flat.gltf"),
+              gltf({0, 0, 0, 1, 0, 0, 2, 0, 0}, {0, 1, 2}, R"([{"name":"Line","mesh":0}])"));
+    headless::SceneImportResult flat = import(dir.file("flat.gltf"));
+    ASSERT_TRUE(flat.document) << flat.error;
+    HostObject* line = find(*flat.document, "Line");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->type(), HostType::kNull);
+    EXPECT_THAT(flat.warnings,
+                testing::ElementsAre("Line: dropped 1 degenerate polygon and 1 empty mesh",
+                                     "the file holds no polygons the host can show"));
 }
 
 // A file that cannot be read is an error naming the file and the reader's reason.
