@@ -375,6 +375,7 @@ public:
                         " is not the document file version " +
                         std::to_string(kDocumentFileVersion));
         }
+        context_.reserve(objectParts_.size());
         auto doc = std::make_unique<HDocument>();
         if (!documentAttributes(*root, *doc) || !materials(*root, *doc) || !objects(*root, *doc)) {
             return nullptr;
@@ -730,10 +731,15 @@ uint64_t DocumentLoadContext::fileUid(const HostNode& node) const {
 }
 
 void DocumentLoadContext::remapLinks(HostContainer& container) const {
-    for (const auto& [id, value] : std::map<int32_t, HostValue>(container.values())) {
+    // The links first, then their new values: setting values while walking them is not safe.
+    std::vector<std::pair<int32_t, uint64_t>> links;
+    for (const auto& [id, value] : container.values()) {
         if (const HostLink* link = value.get<HostLink>()) {
-            container.set(id, HostValue(HostLink{remap(link->node)}));
+            links.emplace_back(id, link->node);
         }
+    }
+    for (const auto& [id, node] : links) {
+        container.set(id, HostValue(HostLink{remap(node)}));
     }
 }
 

@@ -81,6 +81,12 @@ public:
         fileUids_[node] = fileUid;
     }
     bool knows(uint64_t fileUid) const { return nodes_.count(fileUid) != 0; }
+    // Room for about `nodes` nodes.
+    void reserve(std::size_t nodes) {
+        nodes_.reserve(nodes);
+        fileUids_.reserve(nodes);
+        remapped_.reserve(nodes);
+    }
     // Remaps the links of `node`'s container once every node exists.
     void remapLinksLater(HostNode& node) { remapped_.push_back(&node); }
     void remapLinks(HostContainer& container) const;
