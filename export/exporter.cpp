@@ -119,10 +119,19 @@ int32_t ZarvexSceneExporter::exportScene() {
         FileReplacement*& files;
         ~RunFiles() { files = nullptr; }
     } runFiles{runFiles_ = &files};
-    // Mesh files are written beside the walk; the writer ends before `files` does.
+    // Mesh files are written beside the walk; the writer ends before `files` does, and a run cut
+    // short by an exception first hands it what was written, so that `files` removes it.
     struct RunQueue {
         std::unique_ptr<MeshFileQueue>& queue;
-        ~RunQueue() { queue.reset(); }
+        ~RunQueue() {
+            if (queue) {
+                try {
+                    queue->finish();
+                } catch (...) {
+                }
+                queue.reset();
+            }
+        }
     } runQueue{meshQueue_};
     if (std::unique_ptr<HostFileWriter> writer = host().createFileWriter()) {
         meshQueue_ = std::make_unique<MeshFileQueue>(

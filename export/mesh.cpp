@@ -49,10 +49,6 @@ bool same(const ZarvexVec3& a, const ZarvexVec3& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-uint64_t hashVec(uint64_t h, const ZarvexVec3& v) {
-    return mix(mix(mix(h, floatBits(v.x)), floatBits(v.y)), floatBits(v.z));
-}
-
 // Spreads every input bit over the low bits that choose the slot: floats of whole numbers have
 // long runs of zero bits, which a multiply alone leaves in the low bits.
 uint64_t finish(uint64_t h) {
@@ -65,9 +61,25 @@ uint64_t finish(uint64_t h) {
 
 constexpr std::size_t kMinSlots = 64;
 
+// The high and low halves of the 128-bit product, folded: every input bit reaches the low bits
+// that choose the slot, in one multiply.
+uint64_t fold(uint64_t a, uint64_t b) {
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    return uint64_t(product) ^ uint64_t(product >> 64);
+}
+
+uint64_t pairBits(float a, float b) {
+    return uint64_t(floatBits(a)) | uint64_t(floatBits(b)) << 32;
+}
+
 uint64_t vertexHash(const ZarvexVec3& position, const ZarvexVec3& normal, bool smoothed) {
-    const uint64_t h = hashVec(0x243F6A8885A308D3ull, position);
-    return finish(smoothed ? hashVec(h, normal) : h);
+    uint64_t h = fold(pairBits(position.x, position.y) ^ 0xA0761D6478BD642Full,
+                      floatBits(position.z) ^ 0xE7037ED1A0B428DBull);
+    if (smoothed) {
+        h ^= fold(pairBits(normal.x, normal.y) ^ 0x8EBC6AF09C88C6E3ull,
+                  floatBits(normal.z) ^ 0x589965CC75374CC3ull);
+    }
+    return fold(h ^ 0x1D8E4E27C47D124Full, h ^ 0x9E3779B97F4A7C15ull);
 }
 
 uint64_t uvHash(const ZarvexUVPair& t) {

@@ -1,10 +1,13 @@
 // Speed of the export core: mesh extraction of a grid of 1,000,000 quadrangles with and without
 // smoothing (gathering alone, with the file write, and with an ordered-map deduplication for
-// comparison), and whole exports of documents of many small objects with one instance each.
+// comparison), whole exports of documents of many small objects with one instance each, and
+// export jobs over frame ranges. Each goal has its raw-I/O baseline measured in the same run:
 //
 //   build/bench/export_bench --benchmark_filter=Grid
-//   build/bench/export_bench --benchmark_filter='ExportMeshGrid|FwriteGridBytes'  (goal and
-//   baseline) build/bench/export_bench --benchmark_filter=Document
+//   build/bench/export_bench --benchmark_filter='ExportMeshGrid|FwriteGridBytes'
+//   build/bench/export_bench --benchmark_filter='ExportDocument/.*nogeometry:0|RawFiles'
+//   build/bench/export_bench --benchmark_filter=ExportFrames
+//
 #include "export/exporter.h"
 #include "headless/host.h"
 #include "objects/instance.h"
@@ -189,10 +192,12 @@ void BM_ExportMeshGrid(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
 }
 
-// The baseline of BM_ExportMeshGrid: the same bytes written with one fwrite into a new file
-// beside it (fopen, fwrite, fclose; no rename, no sync), as fast as the disk takes a file.
+// The baseline of BM_ExportMeshGrid: the same bytes written with one fwrite into a file beside
+// it (fopen, fwrite, fclose; no rename), as fast as the disk takes a file; with `sync`, flushed
+// to the disk before fclose, as the export makes its files durable before it renames them.
 void BM_FwriteGridBytes(benchmark::State& state) {
     const bool phong = state.range(0) != 0;
+    const bool sync = state.range(1) != 0;
     HostObject* object = grid(phong);
     ZarvexSceneExporter exporter;
     MeshGatherer g;
@@ -207,7 +212,7 @@ void BM_FwriteGridBytes(benchmark::State& state) {
     for (auto _ : state) {
         std::FILE* f = std::fopen(path.c_str(), "wb");
         if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() ||
-            std::fclose(f) != 0) {
+            (sync && (std::fflush(f) != 0 || ::fsync(::fileno(f)) != 0)) || std::fclose(f) != 0) {
             state.SkipWithError("the raw write failed");
             return;
         }
@@ -236,9 +241,11 @@ BENCHMARK(BM_ExportMeshGrid)
     ->Iterations(3)
     ->UseRealTime();
 BENCHMARK(BM_FwriteGridBytes)
-    ->ArgName("phong")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"phong", "sync"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
@@ -299,19 +306,25 @@ void fillDocument(headless::HDocument& doc, int n) {
     }
 }
 
+// One export of a document of n objects by a fresh exporter, as the first frame of an export
+// job: every mesh file is written (over the files of the iteration before).
 void BM_ExportDocument(benchmark::State& state) {
     const int n = int(state.range(0));
     const bool noGeometry = state.range(1) != 0;
     auto doc = std::make_unique<headless::HDocument>();
     fillDocument(*doc, n);
-    ZarvexSceneExporter exporter;
-    exporter.configureExport(doc.get(), HostFilename("D:\\out\\doc" + std::to_string(n) + ".zvs"),
-                             false, noGeometry, false);
+    const std::string scene = "D:\\out\\doc" + std::to_string(n) + ".zvs";
     for (auto _ : state) {
-        exporter.exportScene();
+        ZarvexSceneExporter exporter;
+        exporter.configureExport(doc.get(), HostFilename(scene), false, noGeometry, false);
+        if (exporter.exportScene() != 1) {
+            state.SkipWithError("export failed");
+            return;
+        }
         bench().host.clearConsole();
     }
     state.counters["objects"] = double(n);
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
 }
 
 BENCHMARK(BM_ExportDocument)
@@ -321,7 +334,78 @@ BENCHMARK(BM_ExportDocument)
     ->Args({10000, 1})
     ->Args({100000, 1})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+    ->Iterations(2)
+    ->UseRealTime();
+
+// The baseline of BM_ExportDocument: n files of the bytes of one object's mesh file written
+// into one folder with fopen, fwrite and fclose (over the files of the iteration before), as
+// fast as the file system creates files.
+void BM_RawFilesInOneFolder(benchmark::State& state) {
+    const int n = int(state.range(0));
+    auto doc = std::make_unique<headless::HDocument>();
+    fillDocument(*doc, 1);
+    ZarvexSceneExporter exporter;
+    MeshGatherer g;
+    exporter.gatherMesh(g, doc->firstObject(), nullptr);
+    g.mesh.uv_set_names.emplace_back("default", 0);
+    g.mesh.num_uv_mappings = 1;
+    const std::string bytes = encodeMeshFile(g.mesh);
+    bench().host.clearConsole();
+    const fs::path folder = bench().root / "out" / ("raw" + std::to_string(n));
+    fs::create_directories(folder);
+    for (auto _ : state) {
+        for (int k = 0; k < n; ++k) {
+            const std::string path = (folder / ("raw-" + std::to_string(k) + ".zvmesh")).string();
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() ||
+                std::fclose(f) != 0) {
+                state.SkipWithError("the raw write failed");
+                return;
+            }
+        }
+    }
+    state.counters["objects"] = double(n);
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+BENCHMARK(BM_RawFilesInOneFolder)
+    ->ArgName("files")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
+
+// An export job of a static document of n objects over a frame range: one exporter exports
+// every frame into the same scene, as the frame loop of an export job does.
+void BM_ExportFrames(benchmark::State& state) {
+    const int n = int(state.range(0));
+    const int frames = int(state.range(1));
+    auto doc = std::make_unique<headless::HDocument>();
+    fillDocument(*doc, n);
+    for (auto _ : state) {
+        ZarvexSceneExporter exporter;
+        exporter.configureExport(doc.get(), HostFilename("D:\\out\\frames.zvs"), false, false,
+                                 false);
+        for (int frame = 0; frame < frames; ++frame) {
+            exporter.setFrameNumber(frame);
+            if (exporter.exportScene() != 1) {
+                state.SkipWithError("export failed");
+                return;
+            }
+            bench().host.clearConsole();
+        }
+    }
+    state.counters["objects"] = double(n);
+    state.counters["frames"] = double(frames);
+    state.SetItemsProcessed(int64_t(state.iterations()) * n * frames);
+}
+BENCHMARK(BM_ExportFrames)
+    ->ArgNames({"objects", "frames"})
+    ->Args({10000, 1})
+    ->Args({10000, 10})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 // A scene of about 400,000 triangles through the whole export: a smoothed plane, a subdivided
 // cube, a deformed sphere and instances of them. Each run reads every mesh file back and checks

@@ -79,7 +79,9 @@ bool Session::openDocument(const std::string& path) {
 }
 
 bool Session::importModel(const std::string& path) {
-    SceneImportResult imported = importScene(host_, path);
+    SceneImportOptions options;
+    options.embeddedTextureFolder = textureFolder_;
+    SceneImportResult imported = importScene(host_, path, options);
     if (!imported.document) {
         printError(imported.error);
         return false;
@@ -172,6 +174,11 @@ int countConsoleLines(const HeadlessHost& host, std::size_t from, const std::str
 void printError(const std::string& message) {
     std::cout.flush();
     std::cerr << "tolvane-host: " << message << '\n';
+}
+
+std::filesystem::path embeddedTextureFolder(const std::string& output) {
+    const std::filesystem::path path(output);
+    return path.parent_path() / (path.stem().string() + ".textures");
 }
 
 std::filesystem::path modelsFolder(const std::string& scene) {
