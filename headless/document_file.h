@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -100,8 +101,11 @@ private:
     HeadlessHost& host_;
     int line_ = 0;
     int lineBase_ = 0;
-    std::unordered_map<uint64_t, HostNode*> nodes_;
-    std::unordered_map<const HostNode*, uint64_t> fileUids_;
+    // The maps of a load are dropped at once with their pool: a document of a million nodes
+    // would otherwise free two million entries one by one.
+    std::pmr::monotonic_buffer_resource pool_;
+    std::pmr::unordered_map<uint64_t, HostNode*> nodes_{&pool_};
+    std::pmr::unordered_map<const HostNode*, uint64_t> fileUids_{&pool_};
     std::vector<HostNode*> remapped_;
     std::vector<std::pair<int, std::function<bool(std::string&)>>> later_;
 };
