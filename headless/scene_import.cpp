@@ -758,6 +758,13 @@ private:
                         "texture tags read, in the materials",
                         name);
             }
+            aiUVTransform transform;
+            if (m.Get(AI_MATKEY_UVTRANSFORM(type, 0), transform) == AI_SUCCESS &&
+                (transform.mTranslation.x != 0 || transform.mTranslation.y != 0 ||
+                 transform.mScaling.x != 1 || transform.mScaling.y != 1 ||
+                 transform.mRotation != 0)) {
+                warnFor("texture offsets, scales and turns are not kept, in the materials", name);
+            }
             material.setChannelEnabled(channel, true);
             return material.setChannelTexture(channel, resolved);
         };
