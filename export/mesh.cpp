@@ -767,6 +767,8 @@ int32_t ZarvexSceneExporter::exportMesh(MeshGatherer& gatherer, HostDocument* do
                 "\": " + runFiles_->error());
             return 0;
         }
+        // Known only after the rename (see rememberMeshFiles).
+        record.info = HostFileInfo();
         runMeshFiles_.emplace_back(path, record);
         say(meshSummary(meshCounts(object->name(), gatherer), processing,
                         host().timerMs() - start));
@@ -785,7 +787,10 @@ int32_t ZarvexSceneExporter::exportMesh(MeshGatherer& gatherer, HostDocument* do
                                "\": " + runFiles_->error());
                 return;
             }
-            runMeshFiles_.emplace_back(path, record);
+            // Renamed into place, the file keeps the size and time it has now.
+            MeshFileRecord written = record;
+            written.info = result.info;
+            runMeshFiles_.emplace_back(path, written);
             host().console(meshSummary(counts, processing, handedOver + result.writeMs));
         });
     return 1;
@@ -794,7 +799,8 @@ int32_t ZarvexSceneExporter::exportMesh(MeshGatherer& gatherer, HostDocument* do
 void ZarvexSceneExporter::rememberMeshFiles(bool saved) {
     if (saved) {
         for (auto& [file, record] : runMeshFiles_) {
-            if (host().fileInfo(file, record.info)) {
+            // The writer thread told what it wrote; a file written here is looked at now.
+            if (record.info.size != 0 || host().fileInfo(file, record.info)) {
                 meshFiles_[file.text()] = record;
             } else {
                 meshFiles_.erase(file.text());
