@@ -7,6 +7,7 @@
 #include "plugin/registration.h"
 #include "util/fixed_text.h"
 #include "util/xml_comment.h"
+#include "util/xml_print.h"
 
 #include <cmath>
 #include <cstdio>
@@ -93,6 +94,8 @@ void ZarvexSceneExporter::resetExportState() {
     expanding_.clear();
     missingProfiles_.clear();
     writeFailed_ = false;
+    printing_ = false;
+    printed_.clear();
     modelsDirectoryMade_.clear();
     runMeshFiles_.clear();
     sceneFileName_ = baseName_ + ".zvs";
@@ -159,15 +162,24 @@ int32_t ZarvexSceneExporter::exportScene() {
     if (!instancedObjects_.empty()) {
         runIndexingPass();
     }
+    const std::string path = (sceneDirectory_ + sceneFileName_).text();
+    if (printAsMade_ && !beginScenePrint(path, files)) {
+        sceneDocument_.Clear();
+        sceneRoot_ = nullptr;
+        console("Could not write the scene file: " + files.error());
+        console(kDecorationLine);
+        return 0;
+    }
     runObjectsPass();
     writeLayers();
     console("Processing time: " + minutesText(host().timerMs() - runStart));
 
     const int32_t saveStart = host().timerMs();
-    const std::string path = (sceneDirectory_ + sceneFileName_).text();
     if (writeFailed_) {
         sceneDocument_.Clear();
         sceneRoot_ = nullptr;
+        printing_ = false;
+        printed_.clear();
         files.discard();
         rememberMeshFiles(false);
         console("Export failed: files of the scene could not be written; " + path +
@@ -175,7 +187,7 @@ int32_t ZarvexSceneExporter::exportScene() {
         console(kDecorationLine);
         return 0;
     }
-    const bool saved = saveScene(path, files);
+    const bool saved = printing_ ? finishScenePrint(files) : saveScene(path, files);
     rememberMeshFiles(saved);
     sceneDocument_.Clear();
     sceneRoot_ = nullptr;
@@ -235,6 +247,56 @@ bool ZarvexSceneExporter::saveScene(const std::string& path, FileReplacement& fi
     // The scene is written last and renamed last, so that it never points at mesh files of an
     // older run.
     return files.write(HostFilename(path), printer.Str()) && files.commit();
+}
+
+bool ZarvexSceneExporter::beginScenePrint(const std::string& path, FileReplacement& files) {
+    printed_.clear();
+    if (!files.begin(HostFilename(path))) {
+        return false;
+    }
+    printing_ = true;
+    // The header comments, then the scene element's start and the children it has so far.
+    for (const TiXmlNode* n = sceneDocument_.FirstChild(); n != sceneRoot_; n = n->NextSibling()) {
+        appendXmlNode(*n, 0, printed_);
+    }
+    appendXmlStartTag(*sceneRoot_, 0, printed_);
+    printFinishedElements();
+    return true;
+}
+
+void ZarvexSceneExporter::printFinishedElements() {
+    if (!printing_ || sceneRoot_->NoChildren()) {
+        return;
+    }
+    for (const TiXmlNode* n = sceneRoot_->FirstChild(); n != nullptr; n = n->NextSibling()) {
+        appendXmlNode(*n, 1, printed_);
+    }
+    sceneRoot_->Clear();
+    lastElement_ = nullptr;
+    lastComment_ = nullptr;
+    if (runFiles_ != nullptr) {
+        flushPrinted(*runFiles_, false);
+    }
+}
+
+void ZarvexSceneExporter::flushPrinted(FileReplacement& files, bool always) {
+    // Pieces of a megabyte keep the writes few and the text small.
+    constexpr std::size_t kPiece = std::size_t(1) << 20;
+    if (always || printed_.size() >= kPiece) {
+        // After a failed write the rest is dropped: the run fails when the file is finished.
+        files.append(printed_.data(), printed_.size());
+        printed_.clear();
+    }
+}
+
+bool ZarvexSceneExporter::finishScenePrint(FileReplacement& files) {
+    printFinishedElements();
+    appendXmlEndTag(*sceneRoot_, 0, printed_);
+    flushPrinted(files, true);
+    printing_ = false;
+    // The scene is finished last and renamed last, so that it never points at mesh files of an
+    // older run.
+    return files.finish() && files.commit();
 }
 
 TiXmlElement* ZarvexSceneExporter::addElement(const char* name, TiXmlNode* parent) {

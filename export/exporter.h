@@ -100,6 +100,12 @@ public:
     // The per-run state back to its start: empty lists, scale 1, exposure 0.05, no camera.
     void resetExportState();
 
+    // The scene file is printed as it is made (the default): from the objects pass on, every
+    // element is printed as soon as its object is done and then dropped, so that the scene tree
+    // holds the elements of one object at a time, however many objects the walk meets. Off, the
+    // whole tree is built and printed at the end with TinyXML's printer; the bytes are the same.
+    void setPrintAsMade(bool on) { printAsMade_ = on; }
+
     void setFrameNumber(int32_t frame) { frameNumber_ = frame; }
     int32_t frameNumber() const { return frameNumber_; }
 
@@ -364,6 +370,12 @@ protected:
     // After a run: records its mesh files when `saved`, and forgets them otherwise.
     void rememberMeshFiles(bool saved);
 
+    // Printing the scene as it is made: the switch, whether the run under way does, and the
+    // printed text not yet handed to the file.
+    bool printAsMade_ = true;
+    bool printing_ = false;
+    std::string printed_;
+
     // Steps 9 and 10 of a run, open to tests of the writers that depend on them.
     void findRenderSettings();
     void findCamera();
@@ -381,6 +393,14 @@ private:
     void runIndexingPass();
     void runObjectsPass();
     bool saveScene(const std::string& path, FileReplacement& files);
+    // Starts the scene file `path` in `files` and prints what the scene document holds so far;
+    // false when the file cannot be created.
+    bool beginScenePrint(const std::string& path, FileReplacement& files);
+    // Prints the scene root's children and drops them (nothing when not printing).
+    void printFinishedElements();
+    // Prints the rest and the end of the scene, then finishes and commits the run's files.
+    bool finishScenePrint(FileReplacement& files);
+    void flushPrinted(FileReplacement& files, bool always);
 };
 
 // Elapsed-time texts of the console: 2375 ms as "2.375 s"; 65250 ms as "1 m, 5.250 s".

@@ -112,5 +112,7 @@ bool ZarvexSceneExporter::visitObject(HostObject* object, const HostMatrix& glob
     default:
         break;
     }
+    // Nothing changes an object's elements once it is done.
+    printFinishedElements();
     return true;
 }

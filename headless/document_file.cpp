@@ -355,8 +355,11 @@ public:
         : host_(host), error_(error), line_(line), context_(host) {}
 
     std::unique_ptr<HDocument> load(const std::string& text) {
+        // The objects are read one at a time from their own parts of the text, so that a
+        // document of a million objects never stands in memory as one XML tree.
         TiXmlDocument xml;
-        if (!parseXmlDocument(text, xml)) {
+        text_ = &text;
+        if (!parseXmlOutline(text, kRoot, "objects", xml, objectParts_)) {
             return fail("not a well-formed XML text");
         }
         const TiXmlElement* root = xml.FirstChildElement(kRoot);
@@ -560,12 +563,19 @@ private:
         return true;
     }
 
-    bool objects(const TiXmlElement& root, HDocument& doc) {
-        const TiXmlElement* list = root.FirstChildElement("objects");
+    bool objects(const TiXmlElement&, HDocument& doc) {
         std::map<HostObject*, HostObject*> lastChild;
         HostObject* lastTop = nullptr;
-        for (const TiXmlElement* e = list ? list->FirstChildElement() : nullptr; e;
-             e = e->NextSiblingElement()) {
+        TiXmlDocument part;
+        for (const XmlPart& p : objectParts_) {
+            context_.setLineBase(0);
+            if (!parseXmlPart(*text_, p, part)) {
+                context_.atLine(0);
+                return failed("not a well-formed XML text");
+            }
+            // Rows inside the part count from its first line.
+            context_.setLineBase(p.line - 1);
+            const TiXmlElement* e = part.RootElement();
             context_.at(*e);
             if (e->ValueStr() != "object") {
                 return failed("<objects> holds only <object> elements");
@@ -609,6 +619,7 @@ private:
                 return failed("object " + id + ": " + why);
             }
         }
+        context_.setLineBase(0);
         return true;
     }
 
@@ -685,6 +696,8 @@ private:
     std::string& error_;
     int* line_;
     DocumentLoadContext context_;
+    const std::string* text_ = nullptr;
+    std::vector<XmlPart> objectParts_;
 };
 
 } // namespace

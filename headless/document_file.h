@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class HostNode;
@@ -67,8 +68,11 @@ public:
     // as the file does.
     uint64_t fileUid(const HostNode& node) const;
     // Notes the element being read, so that a refusal names its line.
-    void at(const TiXmlNode& element) { line_ = element.Row(); }
-    void atLine(int line) { line_ = line; }
+    void at(const TiXmlNode& element) { line_ = element.Row() + lineBase_; }
+    void atLine(int line) { line_ = line + lineBase_; }
+    // Used by the loader: the line before the first of the part of the text being read, whose
+    // elements count their rows from 1.
+    void setLineBase(int base) { lineBase_ = base; }
     int line() const { return line_; }
 
     // Used by the loader.
@@ -89,8 +93,9 @@ private:
 
     HeadlessHost& host_;
     int line_ = 0;
-    std::map<uint64_t, HostNode*> nodes_;
-    std::map<const HostNode*, uint64_t> fileUids_;
+    int lineBase_ = 0;
+    std::unordered_map<uint64_t, HostNode*> nodes_;
+    std::unordered_map<const HostNode*, uint64_t> fileUids_;
     std::vector<HostNode*> remapped_;
     std::vector<std::pair<int, std::function<bool(std::string&)>>> later_;
 };

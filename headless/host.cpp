@@ -489,13 +489,9 @@ int HeadlessHost::writeNative(const std::string& native, const std::string& byte
         return ENOENT;
     }
     std::size_t size = bytes.size();
-    int fault = 0;
-    {
-        std::lock_guard<std::mutex> lock(writeFaultMutex_);
-        if (writeFaultCountdown_ > 0 && --writeFaultCountdown_ == 0) {
-            fault = writeFaultError_;
-            size /= 2;
-        }
+    const int fault = takeWriteFault();
+    if (fault != 0) {
+        size /= 2;
     }
     const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -530,6 +526,82 @@ int HeadlessHost::writeNative(const std::string& native, const std::string& byte
 bool HeadlessHost::writeFile(const HostFilename& file, const std::string& bytes) {
     const int error = writeNative(nativePath(file), bytes);
     return error == 0 || fileAccessFailed(error);
+}
+
+int HeadlessHost::takeWriteFault() {
+    std::lock_guard<std::mutex> lock(writeFaultMutex_);
+    return writeFaultCountdown_ > 0 && --writeFaultCountdown_ == 0 ? writeFaultError_ : 0;
+}
+
+// A file written piece by piece straight to its descriptor; the caller gathers the pieces.
+class HFileStream final : public HostFileStream {
+public:
+    HFileStream(HeadlessHost& host, int fd) : host_(host), fd_(fd) {}
+    ~HFileStream() override {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+
+    bool write(const char* data, std::size_t size) override {
+        if (fd_ < 0 || error_ != 0) {
+            return fail(error_ != 0 ? error_ : EBADF);
+        }
+        for (std::size_t done = 0; done < size;) {
+            const ssize_t n = ::write(fd_, data + done, size - done);
+            if (n >= 0) {
+                done += std::size_t(n);
+            } else if (errno != EINTR) {
+                return fail(errno);
+            }
+        }
+        written_ += size;
+        return true;
+    }
+
+    bool close() override {
+        if (fd_ < 0) {
+            return fail(EBADF);
+        }
+        int error = error_;
+        // The injected fault: half of the bytes stay, as a disk that filled up leaves them.
+        if (const int fault = host_.takeWriteFault(); fault != 0 && error == 0) {
+            if (::ftruncate(fd_, off_t(written_ / 2)) != 0) {
+                error = errno;
+            }
+            error = fault;
+        }
+        if (::close(fd_) != 0 && error == 0 && errno != EINTR) {
+            error = errno;
+        }
+        fd_ = -1;
+        return error == 0 || fail(error);
+    }
+
+private:
+    bool fail(int error) {
+        error_ = error;
+        return host_.fileAccessFailed(error);
+    }
+
+    HeadlessHost& host_;
+    int fd_;
+    int error_ = 0;
+    std::size_t written_ = 0;
+};
+
+std::unique_ptr<HostFileStream> HeadlessHost::createFileStream(const HostFilename& file) {
+    const std::string native = nativePath(file);
+    if (native.empty()) {
+        fileAccessFailed(ENOENT);
+        return nullptr;
+    }
+    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        fileAccessFailed(errno);
+        return nullptr;
+    }
+    return std::make_unique<HFileStream>(*this, fd);
 }
 
 namespace {

@@ -134,6 +134,7 @@ public:
     bool createDirectory(const HostFilename& directory) override;
     bool readFile(const HostFilename& file, std::string& bytes) const override;
     bool writeFile(const HostFilename& file, const std::string& bytes) override;
+    std::unique_ptr<HostFileStream> createFileStream(const HostFilename& file) override;
     std::unique_ptr<HostFileWriter> createFileWriter() override;
     bool syncFiles(const std::vector<HostFilename>& files) override;
     bool fileInfo(const HostFilename& file, HostFileInfo& info) const override;
@@ -152,7 +153,7 @@ public:
     // Makes the `nth` file write from now on (1 for the next) fail as a full or broken disk
     // does: half of its bytes reach the file, then the write fails with the system error
     // `error` (an errno value such as ENOSPC). 0 switches the fault off. Writes of file writers
-    // count too.
+    // count too, and a file written piece by piece counts as written when it is closed.
     void failWrite(int nth, int error) {
         std::lock_guard<std::mutex> lock(writeFaultMutex_);
         writeFaultCountdown_ = nth;
@@ -237,6 +238,9 @@ private:
     std::string status_;
     // Records the system's text for `error` (an errno value) as the reason of a failed access.
     bool fileAccessFailed(int error);
+    // The error the injected fault gives the file write under way, or 0 (see failWrite).
+    int takeWriteFault();
+    friend class HFileStream;
     std::string fileError_;
     std::mutex writeFaultMutex_;
     int writeFaultCountdown_ = 0;

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -39,6 +40,9 @@ constexpr int32_t kInstanceLink = 10000;
 // The plug-in's render-settings node (a render effect): its unit follows the host's, so that
 // the scene is written in metres.
 constexpr int32_t kRenderSettings = 1020896;
+// Its environment choice, and the value for sun and sky.
+constexpr int32_t kRenderSettingsEnvironment = 1368;
+constexpr int32_t kEnvironmentSunAndSky = 1364;
 // The host's infinite (directional) light type; the host's own value.
 constexpr int32_t kInfiniteLight = 3;
 // Film width of imported cameras, millimetres; the focal length follows from the field of view.
@@ -386,6 +390,7 @@ public:
         importMaterials();
         countMeshUses();
         importNodes();
+        lightWithoutLights();
         if (stats_.polygonObjects == 0 && stats_.instances == 0) {
             warn("the file holds no polygons the host can show");
         }
@@ -541,7 +546,14 @@ private:
     void addRenderSettings() {
         std::unique_ptr<HostVideoPost> settings = host_.createVideoPost(kRenderSettings);
         if (settings && doc_->renderData() != nullptr) {
-            doc_->renderData()->insertVideoPost(std::move(settings), nullptr);
+            renderSettings_ = doc_->renderData()->insertVideoPost(std::move(settings), nullptr);
+        }
+    }
+
+    // A file without lights is lit by the renderer's sun and sky, so that its picture shows it.
+    void lightWithoutLights() {
+        if (stats_.lights == 0 && renderSettings_ != nullptr) {
+            renderSettings_->data().setInt(kRenderSettingsEnvironment, kEnvironmentSunAndSky);
         }
     }
 
@@ -589,9 +601,9 @@ private:
             if (source->Get(AI_MATKEY_NAME, name) == AI_SUCCESS) {
                 text = name.C_Str();
             }
-            // Only the materials the meshes use: Assimp adds a default material to some
-            // formats.
-            if (usedMaterials.count(i) == 0) {
+            // Only the materials the meshes use, and not the default material Assimp gives
+            // meshes of formats that have none.
+            if (usedMaterials.count(i) == 0 || text == AI_DEFAULT_MATERIAL_NAME) {
                 materials_.push_back(nullptr);
                 continue;
             }
@@ -769,10 +781,7 @@ private:
             return false;
         }
         if (named[0] == '*' || scene_->GetEmbeddedTexture(named.c_str()) != nullptr) {
-            warn("textures held inside the model file are not kept: the host's bitmap shader "
-                 "reads image files (material " +
-                 material + ")");
-            return false;
+            return embeddedTexture(named, material, resolved);
         }
         std::string text = named;
         std::replace(text.begin(), text.end(), '\\', '/');
@@ -798,6 +807,61 @@ private:
         return true;
     }
 
+    // An image held inside the model file, written as a file into the folder of the options
+    // (once for every material that uses it).
+    bool embeddedTexture(const std::string& named, const std::string& material,
+                         HostFilename& resolved) {
+        const auto [texture, index] = scene_->GetEmbeddedTextureAndIndex(named.c_str());
+        if (texture == nullptr) {
+            warn("a texture the file names as held inside it is missing (material " + material +
+                 ")");
+            return false;
+        }
+        const auto known = embeddedFiles_.find(index);
+        if (known != embeddedFiles_.end()) {
+            resolved = known->second;
+            return true;
+        }
+        if (options_.embeddedTextureFolder.empty()) {
+            warn("textures held inside the model file are left out: the host's bitmap shader "
+                 "reads image files (material " +
+                 material + ")");
+            return false;
+        }
+        // Compressed images (PNG, JPEG, ...) are written as they are; raw texels would need an
+        // image encoder.
+        if (texture->mHeight != 0 || texture->pcData == nullptr || texture->mWidth == 0) {
+            warn("uncompressed textures held inside the model file are left out (material " +
+                 material + ")");
+            return false;
+        }
+        std::string suffix;
+        for (char c : std::string(texture->achFormatHint)) {
+            if (std::isalnum(static_cast<unsigned char>(c))) {
+                suffix += char(std::tolower(static_cast<unsigned char>(c)));
+            }
+        }
+        if (suffix.empty()) {
+            suffix = "img";
+        }
+        const fs::path folder = fs::absolute(options_.embeddedTextureFolder).lexically_normal();
+        const fs::path file =
+            folder / (fs::path(path_).stem().string() + "-" + std::to_string(index) + "." + suffix);
+        const HostFilename windows(host_.drives().toWindows(file.string()));
+        const std::string bytes(reinterpret_cast<const char*>(texture->pcData), texture->mWidth);
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (ec || !host_.writeFile(windows, bytes)) {
+            warn("a texture held inside the model file could not be written to " + file.string() +
+                 ": " + (ec ? ec.message() : host_.fileError()));
+            return false;
+        }
+        embeddedFiles_.emplace(index, windows);
+        textureFiles_.insert(windows.text());
+        resolved = windows;
+        return true;
+    }
+
     // --- Nodes.
     void countMeshUses() {
         meshUses_.assign(scene_->mNumMeshes, 0);
@@ -808,10 +872,14 @@ private:
             if (node == nullptr) {
                 continue;
             }
-            ++nodeCount_;
+            ++totalWork_;
             for (unsigned i = 0; i < node->mNumMeshes; ++i) {
-                if (node->mMeshes[i] < scene_->mNumMeshes) {
-                    ++meshUses_[node->mMeshes[i]];
+                const unsigned index = node->mMeshes[i];
+                if (index < scene_->mNumMeshes) {
+                    // Faces count once: later uses of a mesh are mostly instances.
+                    if (++meshUses_[index] == 1 && scene_->mMeshes[index] != nullptr) {
+                        totalWork_ += scene_->mMeshes[index]->mNumFaces;
+                    }
                 }
             }
             for (unsigned i = 0; i < node->mNumChildren; ++i) {
@@ -862,7 +930,6 @@ private:
         } else {
             stack.push_back({root, nullptr, aiMatrix4x4()});
         }
-        std::size_t done = 0;
         std::set<const aiNode*> seen;
         while (!stack.empty()) {
             const Pending item = stack.back();
@@ -871,10 +938,7 @@ private:
                 continue;
             }
             HostObject* object = importNode(*item.node, item.parent, item.before);
-            ++done;
-            if ((done & 1023) == 0) {
-                progress_->report(float(done) / float(std::max<std::size_t>(1, nodeCount_)));
-            }
+            worked(1);
             if (object == nullptr) {
                 continue;
             }
@@ -924,6 +988,16 @@ private:
             toVector(Vec3d{centre.x - forward.x * distance, centre.y - forward.y * distance,
                            centre.z - forward.z * distance});
         camera->setLocalMatrix(frame(forward, Vec3d{0, 1, 0}, position));
+    }
+
+    // Counts work done (a node, or a face of a mesh) towards the progress shown.
+    void worked(std::size_t amount) {
+        const std::size_t before = doneWork_;
+        doneWork_ += amount;
+        if ((before >> 14) != (doneWork_ >> 14)) {
+            progress_->report(
+                float(double(doneWork_) / double(std::max<std::size_t>(1, totalWork_))));
+        }
     }
 
     // Takes a root matrix without translation that turns and scales evenly into the axes and
@@ -1216,7 +1290,9 @@ private:
             }
             std::vector<int32_t> corners;
             std::vector<unsigned> vertices;
+            std::vector<std::array<std::size_t, 4>> pieces;
             for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+                worked(1);
                 const aiFace& face = mesh->mFaces[f];
                 if (face.mNumIndices < 3 || face.mIndices == nullptr) {
                     ++dropped.pointsAndLines;
@@ -1259,14 +1335,16 @@ private:
                     vertices.pop_back();
                 }
                 // The triangles (or the quadrangle) of the face, as corner positions.
-                std::vector<std::array<std::size_t, 4>> pieces;
+                pieces.clear();
                 if (corners.size() < 3) {
                     ++dropped.degenerate;
                     continue;
                 }
-                if (corners.size() <= 4) {
+                if (corners.size() == 3 || (corners.size() == 4 && convexQuad(corners, points))) {
                     pieces.push_back({0, 1, 2, corners.size() == 4 ? 3u : 2u});
                 } else {
+                    // N-gons, and quadrangles that are concave (no diagonal splits them right
+                    // both ways), become triangles.
                     std::vector<int32_t> order(corners.size());
                     for (std::size_t k = 0; k < order.size(); ++k) {
                         order[k] = int32_t(k);
@@ -1373,6 +1451,23 @@ private:
 
     static Vec3d toD(const Vector& v) { return {v.x, v.y, v.z}; }
 
+    // Whether a quadrangle turns the same way at each corner, seen along its normal.
+    static bool convexQuad(const std::vector<int32_t>& corners, const std::vector<Vector>& points) {
+        Vec3d p[4];
+        for (std::size_t k = 0; k < 4; ++k) {
+            p[k] = toD(points[std::size_t(corners[k])]);
+        }
+        const Vec3d normal = cross(sub(p[2], p[0]), sub(p[3], p[1]));
+        for (std::size_t k = 0; k < 4; ++k) {
+            const Vec3d turn =
+                cross(sub(p[(k + 1) % 4], p[k]), sub(p[(k + 2) % 4], p[(k + 1) % 4]));
+            if (dot(turn, normal) <= 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     void reportDrops(const std::string& name, const DropCounts& d) {
         std::vector<std::string> parts;
         if (d.degenerate > 0) {
@@ -1466,13 +1561,18 @@ private:
     SceneImportStats stats_;
     std::vector<HostMaterial*> materials_;
     std::set<std::string> textureFiles_;
+    // Images held inside the file, by their index, as written.
+    std::map<int, HostFilename> embeddedFiles_;
     std::vector<unsigned> meshUses_;
-    std::size_t nodeCount_ = 0;
+    // Nodes and faces to turn into objects, and how many are done.
+    std::size_t totalWork_ = 0;
+    std::size_t doneWork_ = 0;
     std::map<std::string, unsigned> cameras_;
     std::map<std::string, unsigned> lights_;
     std::map<std::vector<unsigned>, HostObject*> firstUse_;
     std::unordered_map<HostObject*, HostObject*> lastChild_;
     HostObject* firstCamera_ = nullptr;
+    HostVideoPost* renderSettings_ = nullptr;
     std::map<std::string, int> warningCounts_;
     std::vector<std::pair<std::string, int>> warningOrder_;
 };

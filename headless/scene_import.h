@@ -44,6 +44,10 @@ struct SceneImportOptions {
     // state theirs, glTF and Collada are in metres (Assimp scales Collada to metres), and the
     // formats without a unit are read as metres.
     double unitScale = 0;
+    // A folder of this machine for the images held inside the model file (glb files mostly hold
+    // theirs): each is written there as a file ("MODEL-N.png" and so on, the folder made when
+    // needed), which the bitmap shader names. Empty: such images are left out and listed.
+    std::string embeddedTextureFolder;
 };
 
 // Whether `path` names a model file for the import rather than a document file: any file whose

@@ -49,6 +49,49 @@ bool FileReplacement::written(const HostFilename& file, bool ok, const std::stri
     return true;
 }
 
+void FileReplacement::dropStream() {
+    if (stream_) {
+        stream_.reset();
+        files_.removeFile(temporaryFile(streamFile_));
+    }
+}
+
+bool FileReplacement::begin(const HostFilename& file) {
+    dropStream();
+    streamFile_ = file;
+    stream_ = files_.createFileStream(temporaryFile(file));
+    return stream_ != nullptr || fail(file);
+}
+
+bool FileReplacement::append(const char* data, std::size_t size) {
+    if (!stream_) {
+        return false;
+    }
+    if (!stream_->write(data, size)) {
+        fail(streamFile_);
+        dropStream();
+        return false;
+    }
+    return true;
+}
+
+bool FileReplacement::finish() {
+    if (!stream_) {
+        return false;
+    }
+    if (!stream_->close()) {
+        fail(streamFile_);
+        dropStream();
+        return false;
+    }
+    stream_.reset();
+    // Renamed after every file written before it is finished.
+    forget(streamFile_);
+    writtenTexts_.insert(streamFile_.text());
+    written_.push_back(streamFile_);
+    return true;
+}
+
 bool FileReplacement::commit() {
     if (failed_) {
         discard();
@@ -79,6 +122,7 @@ bool FileReplacement::commit() {
 }
 
 void FileReplacement::discard() {
+    dropStream();
     for (const HostFilename& file : written_) {
         files_.removeFile(temporaryFile(file));
     }

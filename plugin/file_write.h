@@ -7,11 +7,14 @@
 
 #include "plugin/host/filename.h"
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 class HostApplication;
+class HostFileStream;
 
 // Files replaced together. Each file's bytes go to the file + ".tmp" beside it; only when all of
 // them are written does commit() make them durable and rename them over their targets, in the
@@ -35,6 +38,15 @@ public:
     // and joins the replacement as after write(); without, the replacement fails with `reason`
     // (the system's text) and the temporary file is removed. Returns `ok`.
     bool written(const HostFilename& file, bool ok, const std::string& reason);
+    // A file too large to hold whole, written piece by piece: begin() creates file + ".tmp",
+    // append() adds bytes to it, finish() closes it, and it counts as written then (renamed by
+    // commit() after the files written before it). One such file at a time; begin() drops one
+    // left unfinished. Each is false when it failed (error() says why; append and finish fail
+    // then too, and commit() renames nothing). discard() and the destructor drop an unfinished
+    // file with its temporary file.
+    bool begin(const HostFilename& file);
+    bool append(const char* data, std::size_t size);
+    bool finish();
     // Waits until every written file is on the disk (HostApplication::syncFiles), then renames
     // each over its target. False when a write had failed or the files could not be made durable
     // (nothing is renamed then) or a rename failed (the files before it are replaced, the rest
@@ -53,10 +65,15 @@ private:
     bool fail(const HostFilename& file, const std::string& reason);
     void forget(const HostFilename& file);
 
+    void dropStream();
+
     HostApplication& files_;
     std::vector<HostFilename> written_;
     // The texts of written_, so that a run of many files finds a repeated one at once.
     std::unordered_set<std::string> writtenTexts_;
+    // The file being written piece by piece, and its target.
+    std::unique_ptr<HostFileStream> stream_;
+    HostFilename streamFile_;
     bool failed_ = false;
     std::string error_;
 };

@@ -28,6 +28,14 @@ class TinyXmlShadow {
 public:
     explicit TinyXmlShadow(const std::string& text) : text_(text) {}
 
+    // Records the element children of the first `list` inside the first top-level `root` in
+    // `parts` while running.
+    void recordList(const char* root, const char* list, std::vector<XmlPart>& parts) {
+        outlineRoot_ = root;
+        outlineList_ = list;
+        parts_ = &parts;
+    }
+
     ParsePrediction run();
 
 private:
@@ -79,12 +87,82 @@ private:
     std::size_t parseNode(Node node, std::size_t p);
     void adoptDeclaredEncoding(const std::string& declared);
 
+    bool named(const OpenElement& element, const char* name) const {
+        return name != nullptr && text_.compare(element.nameStart, element.nameLength, name) == 0;
+    }
+    TiXmlEncoding tinyXmlEncoding() const {
+        return encoding_ == Encoding::Utf8     ? TIXML_ENCODING_UTF8
+               : encoding_ == Encoding::Legacy ? TIXML_ENCODING_LEGACY
+                                               : TIXML_ENCODING_UNKNOWN;
+    }
+    // An element's start tag, from `p` to `end`, was read with `open_` as it was before it.
+    void startedElement(const OpenElement& element, std::size_t p, std::size_t end,
+                        bool hasContent);
+    // An end tag was read up to `end` and its element closed.
+    void endedElement(std::size_t end);
+
     const std::string& text_;
     Encoding encoding_ = Encoding::Unknown;
     std::vector<OpenElement> open_;
     int deepest_ = 0;
     int mostAttributes_ = 0;
+
+    // The list being recorded (recordList): the names, whether the open top-level element is
+    // the root and the open element below it the list, whether each was met yet, the parts, and
+    // the start of the part whose end tag is still to come.
+    const char* outlineRoot_ = nullptr;
+    const char* outlineList_ = nullptr;
+    bool inRoot_ = false;
+    bool inList_ = false;
+    bool rootMet_ = false;
+    bool listMet_ = false;
+    std::vector<XmlPart>* parts_ = nullptr;
+    std::size_t partBegin_ = 0;
+    TiXmlEncoding partEncoding_ = TIXML_ENCODING_UNKNOWN;
 };
+
+void TinyXmlShadow::startedElement(const OpenElement& element, std::size_t p, std::size_t end,
+                                   bool hasContent) {
+    if (parts_ == nullptr) {
+        return;
+    }
+    switch (open_.size()) {
+    case 0:
+        inRoot_ = !rootMet_ && named(element, outlineRoot_) && hasContent;
+        rootMet_ = rootMet_ || named(element, outlineRoot_);
+        break;
+    case 1:
+        if (inRoot_ && !listMet_ && named(element, outlineList_)) {
+            listMet_ = true;
+            inList_ = hasContent;
+        }
+        break;
+    case 2:
+        if (inList_) {
+            partBegin_ = p;
+            partEncoding_ = tinyXmlEncoding();
+            if (!hasContent) {
+                parts_->push_back({p, end, 1, partEncoding_});
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TinyXmlShadow::endedElement(std::size_t end) {
+    if (parts_ == nullptr) {
+        return;
+    }
+    if (open_.size() == 2 && inList_) {
+        parts_->push_back({partBegin_, end, 1, partEncoding_});
+    } else if (open_.size() == 1) {
+        inList_ = false;
+    } else if (open_.empty()) {
+        inRoot_ = false;
+    }
+}
 
 int TinyXmlShadow::toLower(unsigned char byte, Encoding encoding) const {
     // TinyXML passes the plain (signed) char on to tolower.
@@ -432,6 +510,9 @@ std::size_t TinyXmlShadow::parseNode(Node node, std::size_t p) {
         int attributes = 0;
         const std::size_t end = parseStartTag(p, element, hasContent, attributes);
         mostAttributes_ = std::max(mostAttributes_, attributes);
+        if (end != kFail) {
+            startedElement(element, p, end, hasContent);
+        }
         if (end != kFail && hasContent) {
             open_.push_back(element);
         }
@@ -500,6 +581,9 @@ ParsePrediction TinyXmlShadow::run() {
             } else if (startsWith(p, "</")) {
                 p = parseEndTag(p, open_.back());
                 open_.pop_back();
+                if (p != kFail) {
+                    endedElement(p);
+                }
             } else {
                 p = parseNode(identify(p), p);
             }
@@ -541,4 +625,92 @@ bool parseXmlDocument(const std::string& text, TiXmlDocument& document) {
         return false;
     }
     return true;
+}
+
+namespace {
+
+// The checks every parse makes before TinyXML sees the text.
+bool acceptable(const std::string& text, TinyXmlShadow& shadow) {
+    if (text.find('\0') != std::string::npos) {
+        return false;
+    }
+    const ParsePrediction prediction = shadow.run();
+    return prediction.deepest <= kMaxXmlNestingDepth &&
+           prediction.mostAttributes <= kMaxXmlAttributesPerElement && prediction.complete;
+}
+
+// TinyXML on `text`, which must end in four NULs of padding: TinyXML lets a UTF-8 lead byte near
+// the end step up to three bytes past the terminating NUL.
+bool parsePadded(const std::string& padded, TiXmlDocument& document,
+                 TiXmlEncoding encoding = TIXML_ENCODING_UNKNOWN) {
+    document.Parse(padded.c_str(), nullptr, encoding);
+    if (document.Error() || document.FirstChildElement() == nullptr) {
+        document.Clear();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool parseXmlOutline(const std::string& text, const char* root, const char* list,
+                     TiXmlDocument& outline, std::vector<XmlPart>& parts) {
+    outline.Clear();
+    outline.ClearError();
+    parts.clear();
+    TinyXmlShadow shadow(text);
+    shadow.recordList(root, list, parts);
+    if (!acceptable(text, shadow)) {
+        parts.clear();
+        return false;
+    }
+    // The text without the parts, each replaced by its line breaks so that the lines after it
+    // stay where they were; a blank after each keeps two breaks from pairing up. Lines count as
+    // TinyXML counts them: CR LF and LF CR are one break.
+    std::string rest;
+    int line = 1;
+    std::size_t from = 0;
+    const auto countLines = [&](std::size_t begin, std::size_t end, bool keep) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const char c = text[i];
+            if (c != '\n' && c != '\r') {
+                continue;
+            }
+            ++line;
+            const char other = c == '\n' ? '\r' : '\n';
+            const bool pair = i + 1 < end && text[i + 1] == other;
+            if (keep) {
+                rest += c;
+                if (pair) {
+                    rest += other;
+                }
+                rest += ' ';
+            }
+            i += pair ? 1 : 0;
+        }
+    };
+    for (XmlPart& part : parts) {
+        rest.append(text, from, part.begin - from);
+        countLines(from, part.begin, false);
+        part.line = line;
+        countLines(part.begin, part.end, true);
+        from = part.end;
+    }
+    rest.append(text, from, std::string::npos);
+    rest.append(4, '\0');
+    if (!parsePadded(rest, outline)) {
+        parts.clear();
+        return false;
+    }
+    return true;
+}
+
+bool parseXmlPart(const std::string& text, const XmlPart& part, TiXmlDocument& document) {
+    document.Clear();
+    document.ClearError();
+    std::string padded;
+    padded.reserve(part.end - part.begin + 4);
+    padded.append(text, part.begin, part.end - part.begin);
+    padded.append(4, '\0');
+    return parsePadded(padded, document, part.encoding);
 }

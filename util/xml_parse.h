@@ -11,7 +11,9 @@
 #endif
 #include <tinyxml.h>
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 // Element nesting deeper than this is refused before TinyXML sees the text. Real scene, material,
 // settings and resource files stay below ten levels.
@@ -40,3 +42,29 @@ int xmlNestingDepth(const std::string& text);
 // `document` is cleared: callers never see a partial tree, and must not save the document back
 // over the file the text came from. Does not throw except std::bad_alloc.
 bool parseXmlDocument(const std::string& text, TiXmlDocument& document);
+
+// One element of a list that parseXmlOutline leaves out of the tree: its bytes in the text, the
+// line it starts on (as TiXmlNode::Row counts) and the encoding TinyXML parses it in.
+struct XmlPart {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    int line = 1;
+    TiXmlEncoding encoding = TIXML_ENCODING_UNKNOWN;
+};
+
+// Parses `text` as parseXmlDocument does (the same checks, the same result; what TinyXML itself
+// refuses inside a part, such as a repeated attribute, shows when the part is parsed), except that
+// the element children of one list (the first element named `list` directly inside the first
+// top-level element named `root`) are left out of `outline`: `parts` lists them in order instead,
+// each to be parsed on its own with parseXmlPart, so that a list of a million elements never
+// stands in memory as one tree. The outline keeps every other node, and every line of the text
+// where it was (an element after the list has the Row() it has in the whole text). On false both
+// are cleared. Does not throw except std::bad_alloc.
+bool parseXmlOutline(const std::string& text, const char* root, const char* list,
+                     TiXmlDocument& outline, std::vector<XmlPart>& parts);
+
+// The element `part` of `text` (both from one successful parseXmlOutline) parsed on its own into
+// `document`, replacing what it held: as TinyXML parses it inside the whole text, except that
+// rows count from 1 at the part's first line (add part.line - 1 for the row in the text). False,
+// with `document` cleared, when TinyXML fails on it.
+bool parseXmlPart(const std::string& text, const XmlPart& part, TiXmlDocument& document);

@@ -29,11 +29,14 @@ int runConvert(const Common& common, const ConvertOptions& o) {
         return 1;
     }
     Session session;
+    const std::string native = fs::absolute(o.output, ec).lexically_normal().string();
+    // The images a model holds inside go beside the document.
+    session.setEmbeddedTextureFolder(embeddedTextureFolder(native).string());
+    const FolderSnapshot texturesBefore(embeddedTextureFolder(native));
     // The input is read before anything is written: a file that cannot be read leaves no trace.
     if (!session.start(common.pluginDirectory) || !session.openDocument(o.input)) {
         return 1;
     }
-    const std::string native = fs::absolute(o.output, ec).lexically_normal().string();
     fs::create_directories(fs::path(native).parent_path(), ec);
     if (ec) {
         printError("cannot make the folder " + fs::path(native).parent_path().string() + ": " +
@@ -47,7 +50,11 @@ int runConvert(const Common& common, const ConvertOptions& o) {
         printError("cannot write " + o.output + ": " + session.host().fileError());
         return 1;
     }
-    printWritten({native});
+    std::vector<std::string> written{native};
+    for (const std::string& image : texturesBefore.changedFiles()) {
+        written.push_back(image);
+    }
+    printWritten(written);
     return 0;
 }
 

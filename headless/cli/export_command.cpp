@@ -127,6 +127,9 @@ int runExport(const Common& common, const ExportOptions& o) {
         return 1;
     }
     // A document (or model) that cannot be read stops the export before anything is written.
+    // The images a model holds inside go beside the scene.
+    session.setEmbeddedTextureFolder(embeddedTextureFolder(scene).string());
+    const FolderSnapshot texturesBefore(embeddedTextureFolder(scene));
     if (!o.demo && !session.openDocument(o.paths.front())) {
         return 1;
     }
@@ -188,6 +191,9 @@ int runExport(const Common& common, const ExportOptions& o) {
     std::vector<std::string> written{fs::path(scene).replace_extension(".zvs").string()};
     for (const std::string& mesh : before.changedFiles()) {
         written.push_back(mesh);
+    }
+    for (const std::string& image : texturesBefore.changedFiles()) {
+        written.push_back(image);
     }
     if (o.demo) {
         for (const std::string& file : demoFilePaths(fs::path(scene).parent_path())) {

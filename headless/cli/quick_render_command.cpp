@@ -43,6 +43,9 @@ int runQuickRender(const Common& common, const QuickRenderOptions& o) {
         }
     }
     Session session;
+    // The images a model holds inside go beside the scene.
+    session.setEmbeddedTextureFolder(embeddedTextureFolder(scene).string());
+    const FolderSnapshot texturesBefore(embeddedTextureFolder(scene));
     if (!session.start(common.pluginDirectory) ||
         !(o.demo ? session.openDemo(folder.string()) : session.openDocument(o.document.front()))) {
         return 1;
@@ -64,6 +67,9 @@ int runQuickRender(const Common& common, const QuickRenderOptions& o) {
     std::vector<std::string> written{scene};
     for (const std::string& mesh : before.changedFiles()) {
         written.push_back(mesh);
+    }
+    for (const std::string& image : texturesBefore.changedFiles()) {
+        written.push_back(image);
     }
     if (o.demo) {
         for (const std::string& file : demoFilePaths(folder)) {

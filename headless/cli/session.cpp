@@ -43,11 +43,31 @@ bool Session::openDocument(const std::string& path) {
         printError("cannot read the document file " + path + ": " + std::strerror(errno));
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    // Read in one piece into a text of the file's size: a large document is read once and
+    // held once.
+    std::string text;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec) {
+        text.resize(std::size_t(size));
+        in.read(text.data(), std::streamsize(size));
+        text.resize(std::size_t(in.gcount()));
+    }
+    if (ec || in.bad() || (in.get() != std::ifstream::traits_type::eof())) {
+        // The file changed size while it was read, or cannot be sized: read it as a stream.
+        in.clear();
+        in.seekg(0);
+        std::ostringstream whole;
+        whole << in.rdbuf();
+        text = whole.str();
+    }
+    if (in.bad()) {
+        printError("cannot read the document file " + path + ": " + std::strerror(errno));
+        return false;
+    }
     std::string error;
     int line = 0;
-    std::unique_ptr<HDocument> doc = loadDocumentFile(host_, text.str(), error, &line);
+    std::unique_ptr<HDocument> doc = loadDocumentFile(host_, text, error, &line);
+    text = std::string();
     if (!doc) {
         printError(path + (line > 0 ? ", line " + std::to_string(line) : std::string()) + ": " +
                    error);
@@ -59,7 +79,9 @@ bool Session::openDocument(const std::string& path) {
 }
 
 bool Session::importModel(const std::string& path) {
-    SceneImportResult imported = importScene(host_, path);
+    SceneImportOptions options;
+    options.embeddedTextureFolder = textureFolder_;
+    SceneImportResult imported = importScene(host_, path, options);
     if (!imported.document) {
         printError(imported.error);
         return false;
@@ -152,6 +174,11 @@ int countConsoleLines(const HeadlessHost& host, std::size_t from, const std::str
 void printError(const std::string& message) {
     std::cout.flush();
     std::cerr << "tolvane-host: " << message << '\n';
+}
+
+std::filesystem::path embeddedTextureFolder(const std::string& output) {
+    const std::filesystem::path path(output);
+    return path.parent_path() / (path.stem().string() + ".textures");
 }
 
 std::filesystem::path modelsFolder(const std::string& scene) {

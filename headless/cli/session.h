@@ -37,6 +37,9 @@ public:
     bool openDemo(const std::string& folder = std::string());
     // A new, empty document.
     void openEmpty();
+    // Where a model file opened after this writes the images it holds inside (native path;
+    // empty: nowhere, they are left out with a warning).
+    void setEmbeddedTextureFolder(const std::string& folder) { textureFolder_ = folder; }
 
     HeadlessHost& host() { return host_; }
     // The Windows text the plug-in sees for a native path.
@@ -44,6 +47,7 @@ public:
 
 private:
     bool importModel(const std::string& path);
+    std::string textureFolder_;
     HeadlessHost host_;
     PluginSession plugin_;
 };
@@ -60,6 +64,10 @@ int countConsoleLines(const HeadlessHost& host, std::size_t from, const std::str
 
 // Prints "tolvane-host: " and the message to standard error.
 void printError(const std::string& message);
+
+// The folder of the images a model file holds inside, written when it is opened for an output
+// file (scene or document): its base name + ".textures", beside it (native).
+std::filesystem::path embeddedTextureFolder(const std::string& output);
 
 // The folder of a scene's mesh files: "models." + the scene's base name, beside it (native).
 std::filesystem::path modelsFolder(const std::string& scene);

@@ -9,6 +9,7 @@
 #include "plugin/host/plugin_data.h"
 #include "plugin/host/types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,20 @@
 
 class GeDialog;
 class Hierarchy;
+
+// A file being written piece by piece, for files too large to hold in memory whole
+// (HostApplication::createFileStream). Failures set the host's fileError().
+class HostFileStream {
+public:
+    // Closes the file when close() was not called, without making its bytes durable.
+    virtual ~HostFileStream() = default;
+    // Appends `size` bytes; false when they could not be written.
+    virtual bool write(const char* data, std::size_t size) = 0;
+    // Closes the file; false when that, or a write before, failed. Nothing may be written
+    // afterwards. As after writeFile, the bytes may still be in the system's cache: syncFiles
+    // makes them durable.
+    virtual bool close() = 0;
+};
 class HostDocument;
 class HostMaterial;
 class HostObject;
@@ -165,6 +180,8 @@ public:
     // Replaces the file with exactly these bytes. They may still be in the system's cache when
     // this returns: syncFiles makes them durable.
     virtual bool writeFile(const HostFilename& file, const std::string& bytes) = 0;
+    // Creates `file` (replacing it) to be written piece by piece; null when it cannot be created.
+    virtual std::unique_ptr<HostFileStream> createFileStream(const HostFilename& file) = 0;
     // A writer for another thread (see HostFileWriter); null when the host has none.
     virtual std::unique_ptr<HostFileWriter> createFileWriter() = 0;
     // Waits until the contents of these files are on the disk, so that they survive a power

@@ -164,4 +164,51 @@ TEST_F(FileWrite, ARenameThatFailsStopsTheRestAndSaysWhy) {
     EXPECT_EQ(names(), (std::vector<std::string>{"a.zvmesh", "scene.zvs"}));
 }
 
+TEST_F(FileWrite, AFileWrittenPieceByPieceJoinsTheReplacementWhenFinished) {
+    // The scene is begun before the meshes and finished after them: it is renamed last.
+    put("scene.zvs", "old scene");
+    FileReplacement replacement(host);
+    ASSERT_TRUE(replacement.begin(HostFilename("D:\\scene.zvs")));
+    ASSERT_TRUE(replacement.append("<scene>", 7));
+    ASSERT_TRUE(replacement.write(HostFilename("D:\\a.zvmesh"), "mesh"));
+    ASSERT_TRUE(replacement.append("</scene>", 8));
+    EXPECT_EQ(get("scene.zvs"), "old scene");
+    ASSERT_TRUE(replacement.finish());
+    EXPECT_EQ(get("scene.zvs"), "old scene");
+    ASSERT_TRUE(replacement.commit());
+    EXPECT_EQ(get("scene.zvs"), "<scene></scene>");
+    EXPECT_EQ(get("a.zvmesh"), "mesh");
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.zvmesh", "scene.zvs"}));
+}
+
+TEST_F(FileWrite, AFileWrittenPieceByPieceThatFailsKeepsTheOldFiles) {
+    // The fault strikes as the file is finished (half of it written), as the file could not be
+    // made, or the replacement is dropped before the file is finished.
+    for (int c = 0; c < 3; ++c) {
+        put("scene.zvs", "old scene");
+        put("a.zvmesh", "old mesh");
+        {
+            FileReplacement replacement(host);
+            ASSERT_TRUE(replacement.write(HostFilename("D:\\a.zvmesh"), "new mesh"));
+            const HostFilename scene(c == 1 ? "D:\\missing\\scene.zvs" : "D:\\scene.zvs");
+            const bool begun = replacement.begin(scene);
+            EXPECT_EQ(begun, c != 1) << c;
+            EXPECT_EQ(replacement.append("<scene></scene>", 15), c != 1) << c;
+            if (c == 0) {
+                host.failWrite(1, ENOSPC);
+                EXPECT_FALSE(replacement.finish());
+                EXPECT_EQ(replacement.error(), "D:\\scene.zvs: No space left on device");
+                EXPECT_FALSE(replacement.commit());
+            } else if (c == 1) {
+                EXPECT_FALSE(replacement.finish());
+                EXPECT_EQ(replacement.error(), "D:\\missing\\scene.zvs: No such file or directory");
+                EXPECT_FALSE(replacement.commit());
+            }
+        }
+        EXPECT_EQ(get("scene.zvs"), "old scene") << c;
+        EXPECT_EQ(get("a.zvmesh"), "old mesh") << c;
+        EXPECT_EQ(names(), (std::vector<std::string>{"a.zvmesh", "scene.zvs"})) << c;
+    }
+}
+
 } // namespace

@@ -397,6 +397,34 @@ TEST_F(CliImportTest, ExportedMeshesHoldTheFilesGeometryInSceneAxes) {
     EXPECT_NEAR(n.y, -2, 1e-5);
     EXPECT_NEAR(n.z, 0, 1e-5);
     EXPECT_THAT(scene.albedo.at("Paint"), HasSubstr("0.500000 0.250000 1.000000"));
+    // A file without lights is lit by the renderer's sun and sky.
+    EXPECT_THAT(testing_support::readFile(dir.file("out/tri.zvs")), HasSubstr("<skylight>"));
+}
+
+// An image held inside the model file is written beside the scene (or the document) and named
+// by the material's texture.
+TEST_F(CliImportTest, ImagesHeldInsideTheFileAreWrittenBesideTheOutput) {
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "stand-in image bytes";
+    std::string model = gltf({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, R"([{"name":"T","mesh":0}])",
+                             R"(,"textures":[{"source":0}],"images":[{"mimeType":"image/png",)"
+                             R"("uri":"data:image/png;base64,)" +
+                                 base64(png) + R"("}])");
+    const std::string plain = R"("metallicFactor":0})";
+    model.replace(model.find(plain), plain.size(),
+                  R"("metallicFactor":0,"baseColorTexture":{"index":0}})");
+    writeFile(dir.file("inside.gltf"), model);
+    const ProgramRun run =
+        host("export " + dir.file("inside.gltf") + " " + dir.file("out/inside.zvs"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string image = dir.file("out/inside.textures/inside-0.png");
+    EXPECT_EQ(testing_support::readFile(image), png);
+    EXPECT_THAT(run.output, HasSubstr("  " + image + "\n"));
+    const ExportedScene scene = readScene(dir.file("out/inside.zvs"));
+    EXPECT_EQ(scene.albedo.at("Paint"), "inside.textures\\inside-0.png");
+    const ProgramRun convert =
+        host("convert " + dir.file("inside.gltf") + " " + dir.file("doc/inside.tvd"));
+    ASSERT_EQ(convert.exitCode, 0) << convert.output;
+    EXPECT_EQ(testing_support::readFile(dir.file("doc/inside.textures/inside-0.png")), png);
 }
 
 // A file that cannot be read fails every command that opens it, with the file and the reader's

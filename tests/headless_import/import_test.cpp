@@ -94,9 +94,9 @@ protected:
     TempDir dir;
 };
 
-// An OBJ with two materials from a material library: a quadrangle and a triangle in "Red", a
-// concave hexagon (an L) in "Wood", whose colour map exists beside the file and whose bump map
-// does not.
+// An OBJ with two materials from a material library: a quadrangle, a triangle and a concave
+// quadrangle (a dart) in "Red", a concave hexagon (an L) in "Wood", whose colour map exists beside
+// the file and whose bump map does not.
 TEST_F(ImportTest, ObjWithTwoMaterialsQuadNgonAndTexture) {
     writeFile(dir.file("wood.png"), "not read by the import");
     writeFile(dir.file("thing.mtl"), "newmtl Red\nKd 0.8 0.1 0.1\n"
@@ -107,10 +107,12 @@ TEST_F(ImportTest, ObjWithTwoMaterialsQuadNgonAndTexture) {
                                      "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
                                      "v 2 0 0\nv 3 0 0\nv 3 2 0\nv 2 2 0\n"
                                      "v 0 0 1\nv 2 0 1\nv 2 1 1\nv 1 1 1\nv 1 2 1\nv 0 2 1\n"
+                                     "v 0 0 2\nv 2 1 2\nv 0 2 2\nv 0.5 1 2\n"
                                      "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
                                      "usemtl Red\n"
                                      "f 1/1 2/2 3/3 4/4\n"
                                      "f 5/1 6/2 7/3\n"
+                                     "f 15 16 17 18\n"
                                      "usemtl Wood\n"
                                      "f 9 10 11 12 13 14\n");
     headless::SceneImportResult r = import(dir.file("thing.obj"));
@@ -120,13 +122,13 @@ TEST_F(ImportTest, ObjWithTwoMaterialsQuadNgonAndTexture) {
     HostPolygonObject* mesh = thing->toPolygonObject();
     ASSERT_NE(mesh, nullptr);
     ASSERT_EQ(thing->type(), HostType::kPolygonObject);
-    // The quadrangle stays one, the triangle one, the hexagon four triangles.
-    ASSERT_EQ(mesh->polygons().size(), 6u);
+    // The quadrangle stays one, the triangle one, the dart two triangles, the hexagon four.
+    ASSERT_EQ(mesh->polygons().size(), 8u);
     EXPECT_FALSE(mesh->polygons()[0].isTriangle());
-    for (std::size_t p = 1; p < 6; ++p) {
+    for (std::size_t p = 1; p < 8; ++p) {
         EXPECT_TRUE(mesh->polygons()[p].isTriangle()) << p;
     }
-    EXPECT_EQ(r.stats.triangles, 2 + 1 + 4);
+    EXPECT_EQ(r.stats.triangles, 2 + 1 + 2 + 4);
     // Metres to centimetres, z mirrored into the host's left-handed axes.
     expectNear(mesh->points()[std::size_t(mesh->polygons()[0].a)], Vector(0, 0, 0), "corner");
     bool found = false;
@@ -136,23 +138,28 @@ TEST_F(ImportTest, ObjWithTwoMaterialsQuadNgonAndTexture) {
     }
     EXPECT_TRUE(found) << "v 1 2 1 as (100, 200, -100)";
     // Faces keep facing the way they did: the file's +z is the host's -z.
-    for (std::size_t p = 0; p < 6; ++p) {
+    for (std::size_t p = 0; p < 8; ++p) {
         const Vector n = polygonNormal(mesh, p);
         EXPECT_LT(n.z, 0) << p;
         EXPECT_NEAR(n.x, 0, 1e-3) << p;
     }
-    // The hexagon's triangles cover its area (an L of 3 square units), none outside it.
-    double area = 0;
-    for (std::size_t p = 2; p < 6; ++p) {
-        const Vector n = polygonNormal(mesh, p);
-        area += std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z) / 2;
-    }
-    EXPECT_NEAR(area, 3 * 100 * 100, 1);
+    // The concave polygons' triangles cover their areas (the dart 1.5 square units, the L 3),
+    // none outside them.
+    const auto area = [&](std::size_t from, std::size_t to) {
+        double sum = 0;
+        for (std::size_t p = from; p < to; ++p) {
+            const Vector n = polygonNormal(mesh, p);
+            sum += std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z) / 2;
+        }
+        return sum;
+    };
+    EXPECT_NEAR(area(2, 4), 1.5 * 100 * 100, 1);
+    EXPECT_NEAR(area(4, 8), 3 * 100 * 100, 1);
 
     // UVs: the quadrangle's corners, with v turned to run down the image.
     std::vector<HostTag*> uvw = tags(thing, HostType::kUvwTag);
     ASSERT_EQ(uvw.size(), 1u);
-    ASSERT_EQ(uvw[0]->uvwData()->size(), 6u);
+    ASSERT_EQ(uvw[0]->uvwData()->size(), 8u);
     const HostUvw& quad = (*uvw[0]->uvwData())[0];
     // The corners come in reversed order: a stays, then the file's last corner.
     expectNear(quad.a, Vector(0, 1, 0), "uv a");
@@ -164,9 +171,9 @@ TEST_F(ImportTest, ObjWithTwoMaterialsQuadNgonAndTexture) {
     std::vector<HostTag*> selections = tags(thing, HostType::kPolygonSelectionTag);
     ASSERT_EQ(selections.size(), 2u);
     EXPECT_EQ(selections[0]->name(), "Red");
-    EXPECT_EQ(selections[0]->polygonSelection()->indices(), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(selections[0]->polygonSelection()->indices(), (std::vector<int32_t>{0, 1, 2, 3}));
     EXPECT_EQ(selections[1]->name(), "Wood");
-    EXPECT_EQ(selections[1]->polygonSelection()->indices(), (std::vector<int32_t>{2, 3, 4, 5}));
+    EXPECT_EQ(selections[1]->polygonSelection()->indices(), (std::vector<int32_t>{4, 5, 6, 7}));
     std::vector<HostTag*> textures = tags(thing, HostType::kTextureTag);
     ASSERT_EQ(textures.size(), 2u);
     HostMaterial* red = material(*r.document, "Red");
@@ -195,7 +202,7 @@ TEST_F(ImportTest, ObjWithTwoMaterialsQuadNgonAndTexture) {
     const std::vector<std::string>& console = plugin.host().consoleLines();
     EXPECT_THAT(console,
                 testing::Contains(testing::StartsWith(
-                    "Imported thing.obj: 1 object, 7 triangles, 2 materials, 2 textures")));
+                    "Imported thing.obj: 1 object, 9 triangles, 2 materials, 2 textures")));
     EXPECT_THAT(console, testing::Contains("Import warnings:"));
 }
 

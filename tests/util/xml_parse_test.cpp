@@ -246,3 +246,132 @@ TEST(ParseXmlDocument, ReplacesWhatTheDocumentHeld) {
 }
 
 } // namespace
+
+namespace outline_test {
+
+// Every element of `a` and `b` in document order, with its row in the whole text.
+void collectRows(const TiXmlNode& node, int base, std::vector<std::pair<std::string, int>>& rows) {
+    for (const TiXmlElement* e = node.FirstChildElement(); e; e = e->NextSiblingElement()) {
+        rows.push_back({e->ValueStr(), e->Row() + base});
+        collectRows(*e, base, rows);
+    }
+}
+
+std::string printed(const TiXmlNode& node) {
+    TiXmlPrinter printer;
+    node.Accept(&printer);
+    return printer.Str();
+}
+
+TEST(XmlOutline, PartsAndOutlineTogetherAreTheWholeDocument) {
+    const char* texts[] = {
+        "<doc>\n  <head a=\"1\"/>\n  <list>\n    <item n=\"1\"/>\n    <!-- note -->\n"
+        "    <item n=\"2\">\n      <child>text</child>\n    </item>\n  </list>\n"
+        "  <tail>\n    <x/>\n  </tail>\n</doc>\n",
+        // Windows and old Mac line ends, and breaks that would pair up once apart text is gone.
+        "<doc>\r\n<list>\r\n<item/>\r\n<item>\n<a/>\r</item>\n\r<item/></list>\r<tail/></doc>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<doc><list>text<item>\xc3\xa9</item>more"
+        "</list><after/></doc>",
+        // A second list and lists deeper down are not parts; nor is a list in another root.
+        "<other><list><item/></list></other>\n<doc><x><list><item/></list></x><list>"
+        "<item id=\"a\"/></list>\n<list><item id=\"b\"/></list></doc>",
+        "<doc><list/><list><item/></list></doc>",
+        "<doc><tail/></doc>",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        TiXmlDocument whole;
+        ASSERT_TRUE(parseXmlDocument(text, whole));
+        TiXmlDocument outline;
+        std::vector<XmlPart> parts;
+        ASSERT_TRUE(parseXmlOutline(text, "doc", "list", outline, parts));
+        // The list of the whole parse, with the children the outline leaves out.
+        TiXmlElement* doc = nullptr;
+        for (TiXmlElement* e = whole.FirstChildElement(); e; e = e->NextSiblingElement()) {
+            if (e->ValueStr() == "doc") {
+                doc = e;
+                break;
+            }
+        }
+        ASSERT_NE(doc, nullptr);
+        TiXmlElement* list = doc->FirstChildElement("list");
+        std::vector<const TiXmlElement*> items;
+        for (const TiXmlElement* e = list ? list->FirstChildElement() : nullptr; e;
+             e = e->NextSiblingElement()) {
+            items.push_back(e);
+        }
+        ASSERT_EQ(parts.size(), items.size());
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            TiXmlDocument part;
+            ASSERT_TRUE(parseXmlPart(text, parts[k], part));
+            EXPECT_EQ(printed(part), printed(*items[k]));
+            std::vector<std::pair<std::string, int>> partRows;
+            std::vector<std::pair<std::string, int>> wholeRows{
+                {items[k]->ValueStr(), items[k]->Row()}};
+            collectRows(part, parts[k].line - 1, partRows);
+            collectRows(*items[k], 0, wholeRows);
+            EXPECT_EQ(partRows, wholeRows) << k;
+        }
+        // The whole parse without those children is the outline, rows included.
+        if (list != nullptr) {
+            for (TiXmlElement* e = list->FirstChildElement(); e;) {
+                TiXmlElement* next = e->NextSiblingElement();
+                list->RemoveChild(e);
+                e = next;
+            }
+            for (TiXmlNode* n = list->FirstChild(); n;) {
+                TiXmlNode* next = n->NextSibling();
+                list->RemoveChild(n);
+                n = next;
+            }
+        }
+        TiXmlElement* outlineDoc = nullptr;
+        for (TiXmlElement* e = outline.FirstChildElement(); e; e = e->NextSiblingElement()) {
+            if (e->ValueStr() == "doc") {
+                outlineDoc = e;
+                break;
+            }
+        }
+        ASSERT_NE(outlineDoc, nullptr);
+        if (TiXmlElement* l = outlineDoc->FirstChildElement("list")) {
+            // Text between the parts is not kept either.
+            while (TiXmlNode* n = l->FirstChild()) {
+                l->RemoveChild(n);
+            }
+        }
+        EXPECT_EQ(printed(outline), printed(whole));
+        std::vector<std::pair<std::string, int>> outlineRows;
+        std::vector<std::pair<std::string, int>> wholeRows;
+        collectRows(outline, 0, outlineRows);
+        collectRows(whole, 0, wholeRows);
+        EXPECT_EQ(outlineRows, wholeRows);
+    }
+}
+
+TEST(XmlOutline, RefusesWhatTheWholeParseRefuses) {
+    const char* texts[] = {"", "<doc><list><item></list></doc>", "<doc><list><item/>",
+                           "<doc/>junk<b/>", "<doc><list a='1' a='2'><item/></list></doc>"};
+    for (const char* text : texts) {
+        TiXmlDocument whole;
+        TiXmlDocument outline;
+        std::vector<XmlPart> parts;
+        EXPECT_EQ(parseXmlOutline(text, "doc", "list", outline, parts),
+                  parseXmlDocument(text, whole))
+            << text;
+    }
+    TiXmlDocument outline;
+    std::vector<XmlPart> parts;
+    // What TinyXML refuses inside a part shows as the part is parsed.
+    const std::string repeated = "<doc><list><item/><item a='1' a='2'/></list></doc>";
+    ASSERT_TRUE(parseXmlOutline(repeated, "doc", "list", outline, parts));
+    ASSERT_EQ(parts.size(), 2u);
+    TiXmlDocument part;
+    EXPECT_TRUE(parseXmlPart(repeated, parts[0], part));
+    EXPECT_FALSE(parseXmlPart(repeated, parts[1], part));
+    EXPECT_EQ(part.FirstChild(), nullptr);
+    EXPECT_FALSE(parseXmlOutline("<doc><list><item/></list>", "doc", "list", outline, parts));
+    EXPECT_TRUE(parts.empty());
+    EXPECT_EQ(outline.FirstChild(), nullptr);
+}
+
+} // namespace outline_test
