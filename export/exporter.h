@@ -189,6 +189,10 @@ public:
     // `light`. Nothing written (false) for a light mode without a light.
     bool writeModelElement(HostObject* object, int32_t index, const HostFilename& meshFile,
                            const HostMatrix& global, int32_t mode, HostObject* light);
+    // While the scene is printed as it is made: the model element writeModelElement writes in
+    // mode 3, printed straight into the scene file in the same bytes.
+    void printModelElement(HostObject* object, const HostFilename& meshFile,
+                           const HostMatrix& global);
     TiXmlElement* writeExitPortalElement(HostObject* object, const HostFilename& meshFile,
                                          int32_t index, const HostMatrix& global);
     void writeSphereElement(HostObject* sphere, const HostMatrix& global, bool isLight);

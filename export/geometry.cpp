@@ -12,6 +12,8 @@
 #include "plugin/host/tag.h"
 #include "plugin/plugin_ids.h"
 #include "util/fixed_text.h"
+#include "util/xml_comment.h"
+#include "util/xml_print.h"
 
 #include <string_view>
 
@@ -66,7 +68,11 @@ void ZarvexSceneExporter::exportPolygonObject(HostObject* object, const HostMatr
         return;
     }
     if (object->tag(PluginId::kLightTag, 0) == nullptr) {
-        writeModelElement(object, index, file, global, 3, nullptr);
+        if (printing_) {
+            printModelElement(object, file, global);
+        } else {
+            writeModelElement(object, index, file, global, 3, nullptr);
+        }
     }
 }
 
@@ -137,6 +143,54 @@ bool ZarvexSceneExporter::writeModelElement(HostObject* object, int32_t,
         writeHelperEmission(model, object);
     }
     return true;
+}
+
+void ZarvexSceneExporter::printModelElement(HostObject* object, const HostFilename& meshFile,
+                                            const HostMatrix& m) {
+    // The same elements as writeModelElement in mode 3, in the same order, printed at the scene
+    // element's children's depth without building them: an instanced scene has millions.
+    printFinishedElements();
+    std::string& out = printed_;
+    out += "    <model>\n        <!--";
+    // As a comment node holds it: up to a NUL.
+    out += xmlCommentText(object->name()).c_str();
+    out += "-->\n        <scale>";
+    appendFixed(out, 1.0f, 6, 8);
+    out += "</scale>\n        <mesh_name>";
+    appendXmlText(meshFile.file().text(), out);
+    out += "</mesh_name>\n        <pos>";
+    const float s = sceneScale_;
+    appendFixed(out, m.off.x * s, 6, 8);
+    out += ' ';
+    appendFixed(out, m.off.z * s, 6, 8);
+    out += ' ';
+    appendFixed(out, m.off.y * s, 6, 8);
+    out += "</pos>\n        <rotation>\n            <matrix>";
+    const float entries[9] = {m.v1.x, m.v3.x, m.v2.x, m.v1.z, m.v3.z,
+                              m.v2.z, m.v1.y, m.v3.y, m.v2.y};
+    for (int i = 0; i < 9; ++i) {
+        if (i > 0) {
+            out += ' ';
+        }
+        char buffer[kFixedTextCapacity];
+        const char* end = writeFixed(buffer, entries[i], 8, 0);
+        // Values that round to zero print without a sign, as matrixEntryText writes them.
+        const bool negativeZero =
+            std::string_view(buffer, std::size_t(end - buffer)) == "-0.00000000";
+        const char* begin = negativeZero ? buffer + 1 : buffer;
+        out.append(begin, std::size_t(end - begin));
+    }
+    out += "</matrix>\n        </rotation>\n";
+    // The emission extras of the object's material helpers, built as the writers build them.
+    TiXmlElement extras("model");
+    writeHelperEmission(&extras, object);
+    for (const TiXmlNode* n = extras.FirstChild(); n != nullptr; n = n->NextSibling()) {
+        appendXmlNode(*n, 2, out);
+    }
+    out += "    </model>\n";
+    if (runFiles_ != nullptr) {
+        flushPrinted(*runFiles_, false);
+    }
 }
 
 TiXmlElement* ZarvexSceneExporter::writeExitPortalElement(HostObject* object,

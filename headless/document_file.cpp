@@ -10,11 +10,15 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <initializer_list>
 #include <limits>
+#include <mutex>
 #include <set>
 #include <system_error>
+#include <thread>
 
 namespace headless {
 
@@ -348,6 +352,91 @@ void saveObject(HObject& object, TiXmlElement& parent) {
     parent.LinkEndChild(e);
 }
 
+// Parses the parts of the objects list ahead of the loader, on a worker thread: TinyXML's parse
+// of each object needs nothing of the host, while creating the nodes must stay on the host's
+// thread. A bounded queue keeps only a few hundred parsed objects in memory; they come out in
+// the order of the file.
+class PartsAhead {
+public:
+    PartsAhead(const std::string& text, const std::vector<XmlPart>& parts)
+        : text_(text), parts_(parts) {
+        if (parts_.size() > kAlone) {
+            worker_ = std::thread([this] { parseAll(); });
+        }
+    }
+    ~PartsAhead() {
+        if (worker_.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                stop_ = true;
+            }
+            changed_.notify_all();
+            worker_.join();
+        }
+    }
+    PartsAhead(const PartsAhead&) = delete;
+    PartsAhead& operator=(const PartsAhead&) = delete;
+
+    // The next part parsed: its document (whose root element is the part's object) and
+    // whether TinyXML accepted it.
+    struct Parsed {
+        std::unique_ptr<TiXmlDocument> document;
+        bool ok = false;
+    };
+    Parsed next() {
+        if (!worker_.joinable()) {
+            return parse(parts_[taken_++]);
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return !ready_.empty(); });
+        Parsed parsed = std::move(ready_.front());
+        ready_.pop_front();
+        ++taken_;
+        lock.unlock();
+        changed_.notify_all();
+        return parsed;
+    }
+
+private:
+    // Few objects are parsed on the loader's thread.
+    static constexpr std::size_t kAlone = 1000;
+    static constexpr std::size_t kAhead = 256;
+
+    Parsed parse(const XmlPart& part) const {
+        Parsed parsed;
+        parsed.document = std::make_unique<TiXmlDocument>();
+        parsed.ok = parseXmlPart(text_, part, *parsed.document);
+        return parsed;
+    }
+
+    void parseAll() {
+        for (const XmlPart& part : parts_) {
+            Parsed parsed = parse(part);
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return stop_ || ready_.size() < kAhead; });
+            if (stop_) {
+                return;
+            }
+            const bool ok = parsed.ok;
+            ready_.push_back(std::move(parsed));
+            lock.unlock();
+            changed_.notify_all();
+            if (!ok) {
+                return;
+            }
+        }
+    }
+
+    const std::string& text_;
+    const std::vector<XmlPart>& parts_;
+    std::size_t taken_ = 0;
+    std::thread worker_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Parsed> ready_;
+    bool stop_ = false;
+};
+
 // The loader of one file.
 class Loader {
 public:
@@ -375,6 +464,7 @@ public:
                         " is not the document file version " +
                         std::to_string(kDocumentFileVersion));
         }
+        context_.reserve(objectParts_.size());
         auto doc = std::make_unique<HDocument>();
         if (!documentAttributes(*root, *doc) || !materials(*root, *doc) || !objects(*root, *doc)) {
             return nullptr;
@@ -463,8 +553,10 @@ private:
     // Type, ID, name and bits of a new node; the node takes its file ID unless a live node has
     // it.
     template <class Node> bool nodeAttributes(const TiXmlElement& e, Node& node) {
+        // A refusal names the element's line too.
         return readNodeAttributes(
-            e, node, [&node](uint64_t uid) { node.restoreUid(uid); }, context_, error_);
+                   e, node, [&node](uint64_t uid) { node.restoreUid(uid); }, context_, error_) ||
+               failed(std::string(error_));
     }
 
     bool failed(const std::string& why) {
@@ -566,16 +658,17 @@ private:
     bool objects(const TiXmlElement&, HDocument& doc) {
         std::map<HostObject*, HostObject*> lastChild;
         HostObject* lastTop = nullptr;
-        TiXmlDocument part;
+        PartsAhead ahead(*text_, objectParts_);
         for (const XmlPart& p : objectParts_) {
             context_.setLineBase(0);
-            if (!parseXmlPart(*text_, p, part)) {
+            const PartsAhead::Parsed part = ahead.next();
+            if (!part.ok) {
                 context_.atLine(0);
                 return failed("not a well-formed XML text");
             }
             // Rows inside the part count from its first line.
             context_.setLineBase(p.line - 1);
-            const TiXmlElement* e = part.RootElement();
+            const TiXmlElement* e = part.document->RootElement();
             context_.at(*e);
             if (e->ValueStr() != "object") {
                 return failed("<objects> holds only <object> elements");
@@ -730,10 +823,15 @@ uint64_t DocumentLoadContext::fileUid(const HostNode& node) const {
 }
 
 void DocumentLoadContext::remapLinks(HostContainer& container) const {
-    for (const auto& [id, value] : std::map<int32_t, HostValue>(container.values())) {
+    // The links first, then their new values: setting values while walking them is not safe.
+    std::vector<std::pair<int32_t, uint64_t>> links;
+    for (const auto& [id, value] : container.values()) {
         if (const HostLink* link = value.get<HostLink>()) {
-            container.set(id, HostValue(HostLink{remap(link->node)}));
+            links.emplace_back(id, link->node);
         }
+    }
+    for (const auto& [id, node] : links) {
+        container.set(id, HostValue(HostLink{remap(node)}));
     }
 }
 
@@ -932,8 +1030,13 @@ bool parseReal(const std::string& text, Real& value) {
 }
 
 bool parseVector(const std::string& text, Vector& value) {
-    std::vector<Real> reals;
-    if (!parseReals(text, reals) || reals.size() != 3) {
+    // Three numbers and nothing else, without a list of them: matrices hold four per object.
+    Real reals[3] = {0, 0, 0};
+    std::size_t count = 0;
+    const bool numbers = forEachWord(text, [&](const char* begin, const char* end) {
+        return count < 3 && parseNumber(begin, end, reals[count++]);
+    });
+    if (!numbers || count != 3) {
         return false;
     }
     value = Vector(reals[0], reals[1], reals[2]);

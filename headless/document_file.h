@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -81,6 +82,12 @@ public:
         fileUids_[node] = fileUid;
     }
     bool knows(uint64_t fileUid) const { return nodes_.count(fileUid) != 0; }
+    // Room for about `nodes` nodes.
+    void reserve(std::size_t nodes) {
+        nodes_.reserve(nodes);
+        fileUids_.reserve(nodes);
+        remapped_.reserve(nodes);
+    }
     // Remaps the links of `node`'s container once every node exists.
     void remapLinksLater(HostNode& node) { remapped_.push_back(&node); }
     void remapLinks(HostContainer& container) const;
@@ -94,8 +101,11 @@ private:
     HeadlessHost& host_;
     int line_ = 0;
     int lineBase_ = 0;
-    std::unordered_map<uint64_t, HostNode*> nodes_;
-    std::unordered_map<const HostNode*, uint64_t> fileUids_;
+    // The maps of a load are dropped at once with their pool: a document of a million nodes
+    // would otherwise free two million entries one by one.
+    std::pmr::monotonic_buffer_resource pool_;
+    std::pmr::unordered_map<uint64_t, HostNode*> nodes_{&pool_};
+    std::pmr::unordered_map<const HostNode*, uint64_t> fileUids_{&pool_};
     std::vector<HostNode*> remapped_;
     std::vector<std::pair<int, std::function<bool(std::string&)>>> later_;
 };

@@ -423,17 +423,41 @@ public:
     }
 
 private:
-    // --- Warnings: each text once, with how often it came up.
+    // --- Warnings: each text once, with how often it came up, or with the names of what it
+    // concerns (the first few of them).
+    struct Warning {
+        int count = 0;
+        std::vector<std::string> names;
+        std::set<std::string> known;
+    };
     void warn(const std::string& text) {
-        auto [it, added] = warningCounts_.emplace(text, 0);
-        ++it->second;
+        auto [it, added] = warnings_.emplace(text, Warning());
+        ++it->second.count;
         if (added) {
             warningOrder_.push_back({text, 0});
         }
     }
+    void warnFor(const std::string& text, const std::string& name) {
+        warn(text);
+        Warning& w = warnings_.at(text);
+        if (w.known.insert(name).second) {
+            w.names.push_back(name);
+        }
+    }
     std::string warningText(const std::string& text) const {
-        const int count = warningCounts_.at(text);
-        return count > 1 ? text + " (" + std::to_string(count) + " times)" : text;
+        const Warning& w = warnings_.at(text);
+        if (w.names.empty()) {
+            return w.count > 1 ? text + " (" + std::to_string(w.count) + " times)" : text;
+        }
+        constexpr std::size_t kShown = 5;
+        std::string line = text + ": ";
+        for (std::size_t i = 0; i < w.names.size() && i < kShown; ++i) {
+            line += (i == 0 ? "" : ", ") + w.names[i];
+        }
+        if (w.names.size() > kShown) {
+            line += " and " + std::to_string(w.names.size() - kShown) + " more";
+        }
+        return line;
     }
 
     // --- Axes and units. The file's axes as Assimp gives them (right-handed, Y up, after the
@@ -672,9 +696,9 @@ private:
                 d.setReal(HostMaterialParam::kTransparencyBlur, std::min(roughness, 1.0f));
             }
             if (opacity > 0.001f && opacity < 0.999f) {
-                warn("partial opacity is kept as the transparency channel switched on, without "
-                     "its amount (material " +
-                     name + ")");
+                warnFor("partial opacity is kept as the transparency channel switched on, "
+                        "without its amount, in the materials",
+                        name);
             }
         }
 
@@ -730,9 +754,9 @@ private:
                 return false;
             }
             if (uvSet != 0) {
-                warn("a texture reads UV set " + std::to_string(uvSet) +
-                     ", while the host's texture tags read the object's first (material " + name +
-                     ")");
+                warnFor("textures that read another UV set than the first, which the host's "
+                        "texture tags read, in the materials",
+                        name);
             }
             material.setChannelEnabled(channel, true);
             return material.setChannelTexture(channel, resolved);
@@ -751,7 +775,7 @@ private:
         texture(aiTextureType_OPACITY, kAlphaChannel);
         const bool emissionTexture = texture(aiTextureType_EMISSIVE, kLuminanceChannel);
         if (emits && !emissionTexture) {
-            warn("an emission colour without a texture is not kept (material " + name + ")");
+            warnFor("emission colours without a texture are not kept, in the materials", name);
         }
         for (const auto& [type, what] :
              std::initializer_list<std::pair<aiTextureType, const char*>>{
@@ -766,8 +790,10 @@ private:
                  {aiTextureType_AMBIENT, "ambient"},
                  {aiTextureType_DISPLACEMENT, "displacement"}}) {
             if (m.GetTextureCount(type) > 0) {
-                warn(std::string(what) + " textures are not kept (the standard material has no "
-                                         "channel the export reads them from)");
+                warnFor(std::string(what) + " textures are not kept (the standard material has "
+                                            "no channel the export reads them from), in the "
+                                            "materials",
+                        name);
             }
         }
     }
@@ -813,8 +839,8 @@ private:
                          HostFilename& resolved) {
         const auto [texture, index] = scene_->GetEmbeddedTextureAndIndex(named.c_str());
         if (texture == nullptr) {
-            warn("a texture the file names as held inside it is missing (material " + material +
-                 ")");
+            warnFor("textures the file names as held inside it are missing, in the materials",
+                    material);
             return false;
         }
         const auto known = embeddedFiles_.find(index);
@@ -823,16 +849,17 @@ private:
             return true;
         }
         if (options_.embeddedTextureFolder.empty()) {
-            warn("textures held inside the model file are left out: the host's bitmap shader "
-                 "reads image files (material " +
-                 material + ")");
+            warnFor("textures held inside the model file are left out (the host's bitmap shader "
+                    "reads image files), in the materials",
+                    material);
             return false;
         }
         // Compressed images (PNG, JPEG, ...) are written as they are; raw texels would need an
         // image encoder.
         if (texture->mHeight != 0 || texture->pcData == nullptr || texture->mWidth == 0) {
-            warn("uncompressed textures held inside the model file are left out (material " +
-                 material + ")");
+            warnFor("uncompressed textures held inside the model file are left out, in the "
+                    "materials",
+                    material);
             return false;
         }
         std::string suffix;
@@ -1047,7 +1074,9 @@ private:
         aiMatrix4x4 local = before * node.mTransformation;
         const std::string name = objectName(node);
         if (!finite(local)) {
-            warn(name + ": a matrix with NaN or infinite values was replaced by the identity");
+            warnFor("matrices with NaN or infinite values were replaced by the identity, in the "
+                    "objects",
+                    name);
             local = aiMatrix4x4();
         }
         const HostMatrix m = matrix(local);
@@ -1100,7 +1129,7 @@ private:
         HostContainer& d = created->data();
         d.setReal(HostCameraParam::kFilmWidth, Real(kFilmWidth));
         if (camera.mOrthographicWidth > 0) {
-            warn("orthographic cameras are imported as perspective cameras (camera " + name + ")");
+            warnFor("orthographic cameras are imported as perspective cameras", name);
         } else if (std::isfinite(camera.mHorizontalFOV) && camera.mHorizontalFOV > 1e-4f &&
                    camera.mHorizontalFOV < 3.14f) {
             // Assimp's readers give the whole horizontal angle; its glTF reader gives the
@@ -1140,18 +1169,17 @@ private:
             break;
         case aiLightSource_SPOT:
             type = HostLightType::kSpot;
-            warn("spot lights keep their direction, not their cone angles (light " + name + ")");
+            warnFor("spot lights keep their direction, not their cone angles", name);
             break;
         case aiLightSource_DIRECTIONAL:
             type = kInfiniteLight;
             break;
         case aiLightSource_AREA:
             type = HostLightType::kArea;
-            warn("area lights keep their place and direction, not their size (light " + name + ")");
+            warnFor("area lights keep their place and direction, not their size", name);
             break;
         default:
-            warn("ambient and undefined lights have no host light: imported as nulls (light " +
-                 name + ")");
+            warnFor("ambient and undefined lights have no host light: imported as nulls", name);
             return nullObject(name, parent, node);
         }
         std::unique_ptr<HostObject> created = host_.createObject(HostType::kLight);
@@ -1573,7 +1601,7 @@ private:
     std::unordered_map<HostObject*, HostObject*> lastChild_;
     HostObject* firstCamera_ = nullptr;
     HostVideoPost* renderSettings_ = nullptr;
-    std::map<std::string, int> warningCounts_;
+    std::map<std::string, Warning> warnings_;
     std::vector<std::pair<std::string, int>> warningOrder_;
 };
 

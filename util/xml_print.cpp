@@ -33,6 +33,10 @@ void encoded(const std::string& text, std::string& out) {
 
 } // namespace
 
+void appendXmlText(const std::string& text, std::string& out) {
+    encoded(text, out);
+}
+
 void appendXmlStartTag(const TiXmlElement& element, int depth, std::string& out) {
     openTag(element, depth, out);
     out += ">\n";

@@ -21,3 +21,7 @@ void appendXmlNode(const TiXmlNode& node, int depth, std::string& out);
 // for the whole element. Never throw except std::bad_alloc.
 void appendXmlStartTag(const TiXmlElement& element, int depth, std::string& out);
 void appendXmlEndTag(const TiXmlElement& element, int depth, std::string& out);
+
+// A text node's text as TiXmlPrinter prints it (markup characters and control bytes escaped),
+// appended to `out`. Never throws except std::bad_alloc.
+void appendXmlText(const std::string& text, std::string& out);

@@ -225,7 +225,9 @@ CLI::App* addExportCommand(CLI::App& app, Common& common, int& exitCode) {
         "prompts (and \"File already exists. Overwrite?\" with yes). Prints the plug-in's\n"
         "console and the files written; exits non-zero when the export failed. Paths are\n"
         "native; the plug-in sees them as Windows paths (Z: is /).");
-    cmd->add_option("paths", options->paths, "DOCUMENT SCENE.zvs, or SCENE.zvs with --demo")
+    cmd->add_option("paths", options->paths,
+                    "DOCUMENT SCENE.zvs, or SCENE.zvs with --demo; DOCUMENT may be a model file "
+                    "(glTF, FBX, OBJ, Collada, ...)")
         ->required();
     cmd->add_flag("--demo", options->demo, "Export the built-in demo document");
     cmd->add_option("--frames", options->frames,

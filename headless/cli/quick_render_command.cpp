@@ -96,7 +96,8 @@ CLI::App* addQuickRenderCommand(CLI::App& app, Common& common, int& exitCode) {
         "Run \"Quick Render\" on a document: export its current frame into the plug-in's\n"
         "presets/quickrender folder and start the renderer on it. With --renderer the\n"
         "renderer directory is chosen first in the export dialog, as a user does it.");
-    cmd->add_option("document", options->document, "The document file (or --demo)");
+    cmd->add_option("document", options->document,
+                    "The document file or a model file (glTF, FBX, OBJ, ...), or --demo");
     cmd->add_flag("--demo", options->demo, "Render the built-in demo document");
     cmd->add_option("--renderer", options->renderer,
                     "The renderer directory (holding zarvex.exe and zarvex_console.exe)")

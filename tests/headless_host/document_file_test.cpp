@@ -569,4 +569,53 @@ TEST(DocumentFile, AnEmptyLinkSavesAndLoadsAgain) {
     EXPECT_NE(saveDocumentFile(*again).find("<link id=\"1010\" uid=\"0\" />"), std::string::npos);
 }
 
+// Documents of many objects are read with the objects parsed ahead on a worker thread: the same
+// objects in the same order, and refusals with the same lines and messages.
+TEST(DocumentFile, ManyObjectsLoadInOrderAndRefusalsNameTheirLines) {
+    const int count = 3000;
+    const auto documentText = [&](int bad, const std::string& badObject) {
+        std::string text = "<tolvane-document version=\"1\">\n<objects>\n";
+        for (int k = 0; k < count; ++k) {
+            if (k == bad) {
+                text += badObject;
+                continue;
+            }
+            text += "<object type=\"5140\" uid=\"" + std::to_string(k + 1) + "\" name=\"N" +
+                    std::to_string(k) + "\">\n<matrix off=\"" + std::to_string(k) +
+                    " 0 0\" v1=\"1 0 0\" v2=\"0 1 0\" v3=\"0 0 1\"/>\n</object>\n";
+        }
+        return text + "</objects>\n</tolvane-document>\n";
+    };
+    HeadlessHost host;
+    std::string error;
+    std::unique_ptr<HDocument> doc = loadDocumentFile(host, documentText(-1, ""), error);
+    ASSERT_TRUE(doc) << error;
+    int k = 0;
+    for (HostObject* o = doc->firstObject(); o != nullptr; o = o->next(), ++k) {
+        ASSERT_EQ(o->name(), "N" + std::to_string(k));
+        ASSERT_EQ(o->localMatrix().off.x, float(k));
+    }
+    EXPECT_EQ(k, count);
+    doc.reset();
+    // Object 2500 starts on line 3 + 2500 * 3.
+    const struct {
+        std::string object;
+        int line;
+        const char* error;
+    } cases[] = {
+        {"<object type=\"5140\" uid=\"2501\">\n<matrix off=\"nan 0 0\" v1=\"1 0 0\" "
+         "v2=\"0 1 0\" v3=\"0 0 1\"/>\n</object>\n",
+         7504, "object 2501: the matrix's off \"nan 0 0\" is not three finite numbers"},
+        {"<object type=\"5140\" uid=\"2501\" name=\"a\" name=\"b\">\n<x/>\n</object>\n", 0,
+         "not a well-formed XML text"},
+        {"<object type=\"5140\" uid=\"7\">\n<x/>\n</object>\n", 7503, "the uid 7 is used twice"},
+    };
+    for (const auto& c : cases) {
+        int line = -1;
+        EXPECT_EQ(loadDocumentFile(host, documentText(2500, c.object), error, &line), nullptr);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(line, c.line) << c.error;
+    }
+}
+
 } // namespace

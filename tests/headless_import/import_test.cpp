@@ -206,6 +206,49 @@ TEST_F(ImportTest, ObjWithTwoMaterialsQuadNgonAndTexture) {
     EXPECT_THAT(console, testing::Contains("Import warnings:"));
 }
 
+// Smoothing follows the file's normals: three quadrangles in a row, the first two meeting
+// smoothly (shared normals along their edge), the last folded up at a hard edge (each side its
+// own normal). The smooth edge is one row of points, the hard edge two.
+TEST_F(ImportTest, PhongTagFromTheFilesNormalsKeepsHardEdges) {
+    writeFile(dir.file("fold.obj"), "o Fold\n"
+                                    "v 0 0 0\nv 0 0 1\nv 1 0 0\nv 1 0 1\nv 2 0 0\nv 2 0 1\n"
+                                    "v 2 1 0\nv 2 1 1\n"
+                                    "vn 0 1 0\nvn 0.1 1 0\nvn -1 0 0\n"
+                                    // First two: smooth across x = 1 (normal 2 on both sides).
+                                    "f 1//1 2//1 4//2 3//2\n"
+                                    "f 3//2 4//2 6//1 5//1\n"
+                                    // The wall at x = 2: its own normal, a hard edge.
+                                    "f 5//3 6//3 8//3 7//3\n");
+    headless::SceneImportResult r = import(dir.file("fold.obj"));
+    ASSERT_TRUE(r.document) << r.error;
+    HostObject* fold = find(*r.document, "Fold");
+    ASSERT_NE(fold, nullptr);
+    HostPolygonObject* mesh = fold->toPolygonObject();
+    ASSERT_EQ(mesh->polygons().size(), 3u);
+    EXPECT_EQ(mesh->points().size(), 10u);
+    ASSERT_EQ(tags(fold, HostType::kPhongTag).size(), 1u);
+    const std::vector<Vector> normals = mesh->phongNormals();
+    ASSERT_EQ(normals.size(), 12u);
+    // The wall's corners keep the wall's own normal (the file's -x, the host's -x): the hard
+    // edge is not smoothed.
+    for (std::size_t k = 8; k < 12; ++k) {
+        EXPECT_NEAR(normals[k].x, -1, 1e-4) << k;
+        EXPECT_NEAR(normals[k].y, 0, 1e-4) << k;
+    }
+    // The floor's corners at x = 2 face up: the floor does not bend towards the wall.
+    for (std::size_t k = 4; k < 8; ++k) {
+        EXPECT_NEAR(normals[k].x, 0, 1e-4) << k;
+        EXPECT_GT(normals[k].y, 0.99) << k;
+    }
+
+    // A file whose normals are all the faces' own gets no Phong tag.
+    writeFile(dir.file("flat.obj"), "o Flat\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\n"
+                                    "f 1//1 2//1 3//1\n");
+    headless::SceneImportResult flat = import(dir.file("flat.obj"));
+    ASSERT_TRUE(flat.document) << flat.error;
+    EXPECT_TRUE(tags(find(*flat.document, "Flat"), HostType::kPhongTag).empty());
+}
+
 // A glTF file with a hierarchy (a turned parent holding a triangle), a camera the view looks
 // through and a point light (KHR_lights_punctual).
 TEST_F(ImportTest, GltfHierarchyCameraAndPointLight) {
@@ -281,6 +324,41 @@ TEST_F(ImportTest, GltfHierarchyCameraAndPointLight) {
     EXPECT_EQ(r.stats.cameras, 1);
     EXPECT_EQ(r.stats.lights, 1);
     EXPECT_TRUE(r.warnings.empty()) << r.warnings.front();
+}
+
+// Spot and directional lights: their kinds, their direction (a glTF light shines along its
+// node's -z, a host light along its +z), and what the host cannot hold listed once.
+TEST_F(ImportTest, SpotAndDirectionalLightsWithOneWarningForTheirCones) {
+    const std::string nodes =
+        R"([{"name":"Stage","children":[1,2,3,4]},{"name":"Mesh","mesh":0},)"
+        R"({"name":"S1","translation":[0,2,0],"extensions":{"KHR_lights_punctual":{"light":0}}},)"
+        R"({"name":"S2","rotation":[0,1,0,0],"extensions":{"KHR_lights_punctual":{"light":1}}},)"
+        R"({"name":"Sun","extensions":{"KHR_lights_punctual":{"light":2}}}])";
+    const std::string extra =
+        R"(,"extensionsUsed":["KHR_lights_punctual"],"extensions":{"KHR_lights_punctual":)"
+        R"({"lights":[{"type":"spot","color":[1,1,1],"intensity":1,)"
+        R"("spot":{"innerConeAngle":0.2,"outerConeAngle":0.5}},)"
+        R"({"type":"spot","color":[1,1,1],"intensity":1,"spot":{"outerConeAngle":0.7}},)"
+        R"({"type":"directional","color":[1,1,0.5],"intensity":3}]}})";
+    writeFile(dir.file("lights.gltf"), gltf({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, nodes, extra));
+    headless::SceneImportResult r = import(dir.file("lights.gltf"));
+    ASSERT_TRUE(r.document) << r.error;
+    HostObject* s1 = find(*r.document, "S1");
+    HostObject* s2 = find(*r.document, "S2");
+    HostObject* sun = find(*r.document, "Sun");
+    ASSERT_TRUE(s1 && s2 && sun);
+    EXPECT_EQ(s1->data().getInt(HostLightParam::kType), HostLightType::kSpot);
+    EXPECT_EQ(s2->data().getInt(HostLightParam::kType), HostLightType::kSpot);
+    EXPECT_EQ(sun->data().getInt(HostLightParam::kType), 3);
+    EXPECT_NEAR(sun->data().getReal(HostLightParam::kBrightness), 3.0, 1e-4);
+    expectNear(sun->data().getVector(HostLightParam::kColour), Vector(1, 1, 0.5f), "sun colour");
+    // The file's -z is the host's +z; S2 is turned half around y, so it shines along -z.
+    expectNear(s1->globalMatrix().v3, Vector(0, 0, 1), "S1 shines");
+    expectNear(s2->globalMatrix().v3, Vector(0, 0, -1), "S2 shines");
+    expectNear(s1->globalMatrix().off, Vector(0, 200, 0), "S1 place");
+    EXPECT_EQ(r.stats.lights, 3);
+    ASSERT_EQ(r.warnings.size(), 1u);
+    EXPECT_EQ(r.warnings[0], "spot lights keep their direction, not their cone angles: S1, S2");
 }
 
 // A Collada file (Z up, in centimetres) whose node holding a box is placed twice by instance
