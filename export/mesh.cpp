@@ -18,9 +18,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -93,6 +98,44 @@ uint64_t slotOf(uint64_t hash, std::size_t entry) {
 
 } // namespace
 
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+} // namespace
+
+template <class T> T* HashMeshDeduplicator::SlotAllocator<T>::allocate(std::size_t n) {
+    if (n > std::size_t(-1) / sizeof(T)) {
+        throw std::bad_alloc();
+    }
+    const std::size_t bytes = n * sizeof(T);
+#if defined(__linux__)
+    if (bytes >= kHugePage) {
+        const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        void* p = std::aligned_alloc(kHugePage, rounded);
+        if (p == nullptr) {
+            throw std::bad_alloc();
+        }
+        // Only advice: without huge pages the table works the same.
+        ::madvise(p, rounded, MADV_HUGEPAGE);
+        return static_cast<T*>(p);
+    }
+#endif
+    return static_cast<T*>(::operator new(bytes));
+}
+
+template <class T> void HashMeshDeduplicator::SlotAllocator<T>::deallocate(T* p, std::size_t n) {
+#if defined(__linux__)
+    if (n * sizeof(T) >= kHugePage) {
+        std::free(p);
+        return;
+    }
+#endif
+    ::operator delete(p);
+}
+
+template struct HashMeshDeduplicator::SlotAllocator<uint64_t>;
+
 void HashMeshDeduplicator::grow(Table& table, std::size_t wanted) {
     std::size_t size = kMinSlots;
     while (size < wanted * 2) {
@@ -119,7 +162,7 @@ namespace {
 // Finds the slot of the entry `equal` accepts among those with the hash bits of `hash`, or the
 // empty slot where it goes. The table keeps at most half of its slots used.
 template <class Equal>
-uint64_t& probe(std::vector<uint64_t>& slots, uint64_t hash, const Equal& equal) {
+uint64_t& probe(HashMeshDeduplicator::Slots& slots, uint64_t hash, const Equal& equal) {
     const std::size_t mask = slots.size() - 1;
     const uint64_t tag = hash & 0xFFFFFFFF00000000ull;
     for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
@@ -131,7 +174,7 @@ uint64_t& probe(std::vector<uint64_t>& slots, uint64_t hash, const Equal& equal)
 }
 
 template <class Hash>
-void rehash(std::vector<uint64_t>& slots, std::size_t entries, const Hash& hashOf) {
+void rehash(HashMeshDeduplicator::Slots& slots, std::size_t entries, const Hash& hashOf) {
     std::size_t size = slots.empty() ? kMinSlots : slots.size() * 2;
     while (size < entries * 2 + 2) {
         size *= 2;
@@ -152,7 +195,7 @@ void rehash(std::vector<uint64_t>& slots, std::size_t entries, const Hash& hashO
 
 void HashMeshDeduplicator::prefetch(const ZarvexVec3& position, const ZarvexVec3& normal,
                                     bool smoothed) {
-    const std::vector<uint64_t>& slots = vertices_.slots;
+    const Slots& slots = vertices_.slots;
     if (!slots.empty()) {
         const uint64_t hash = vertexHash(position, normal, smoothed);
         __builtin_prefetch(&slots[std::size_t(hash) & (slots.size() - 1)]);
@@ -724,6 +767,8 @@ int32_t ZarvexSceneExporter::exportMesh(MeshGatherer& gatherer, HostDocument* do
                 "\": " + runFiles_->error());
             return 0;
         }
+        // Known only after the rename (see rememberMeshFiles).
+        record.info = HostFileInfo();
         runMeshFiles_.emplace_back(path, record);
         say(meshSummary(meshCounts(object->name(), gatherer), processing,
                         host().timerMs() - start));
@@ -742,7 +787,10 @@ int32_t ZarvexSceneExporter::exportMesh(MeshGatherer& gatherer, HostDocument* do
                                "\": " + runFiles_->error());
                 return;
             }
-            runMeshFiles_.emplace_back(path, record);
+            // Renamed into place, the file keeps the size and time it has now.
+            MeshFileRecord written = record;
+            written.info = result.info;
+            runMeshFiles_.emplace_back(path, written);
             host().console(meshSummary(counts, processing, handedOver + result.writeMs));
         });
     return 1;
@@ -751,7 +799,8 @@ int32_t ZarvexSceneExporter::exportMesh(MeshGatherer& gatherer, HostDocument* do
 void ZarvexSceneExporter::rememberMeshFiles(bool saved) {
     if (saved) {
         for (auto& [file, record] : runMeshFiles_) {
-            if (host().fileInfo(file, record.info)) {
+            // The writer thread told what it wrote; a file written here is looked at now.
+            if (record.info.size != 0 || host().fileInfo(file, record.info)) {
                 meshFiles_[file.text()] = record;
             } else {
                 meshFiles_.erase(file.text());

@@ -40,11 +40,24 @@ public:
     uint32_t uv(ZarvexMesh& mesh, const ZarvexUVPair& uv) override;
     void prefetch(const ZarvexVec3& position, const ZarvexVec3& normal, bool smoothed) override;
 
+    // Memory of the slot tables: large ones in huge pages where the system has them, since
+    // every look-up lands on a page of its own and small pages cost a page-table walk each.
+    template <class T> struct SlotAllocator {
+        using value_type = T;
+        SlotAllocator() = default;
+        template <class U> SlotAllocator(const SlotAllocator<U>&) {}
+        T* allocate(std::size_t n);
+        void deallocate(T* p, std::size_t n);
+        template <class U> bool operator==(const SlotAllocator<U>&) const { return true; }
+        template <class U> bool operator!=(const SlotAllocator<U>&) const { return false; }
+    };
+    using Slots = std::vector<uint64_t, SlotAllocator<uint64_t>>;
+
 private:
     struct Table {
         // The hash's upper 32 bits, then entry + 1 in the lower 32; 0 marks an empty slot. The
         // size is a power of two.
-        std::vector<uint64_t> slots;
+        Slots slots;
         std::size_t used = 0;
     };
     static void grow(Table& table, std::size_t wanted);

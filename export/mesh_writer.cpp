@@ -42,7 +42,7 @@ void MeshFileQueue::work() {
         Result result;
         const auto start = std::chrono::steady_clock::now();
         try {
-            result.ok = writer_->write(job->nativePath, job->bytes, result.error);
+            result.ok = writer_->write(job->nativePath, job->bytes, result.error, result.info);
         } catch (const std::bad_alloc&) {
             result.ok = false;
             result.error = "out of memory";

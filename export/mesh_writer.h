@@ -30,6 +30,8 @@ public:
         std::string error;
         // Milliseconds the write took.
         int32_t writeMs = 0;
+        // The written file's size and time, when ok.
+        HostFileInfo info;
     };
     // Called on the host's thread with the result, in submission order.
     using Done = std::function<void(const Result&)>;

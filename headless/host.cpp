@@ -472,7 +472,19 @@ bool HeadlessHost::readFile(const HostFilename& file, std::string& bytes) const 
     return true;
 }
 
-int HeadlessHost::writeNative(const std::string& native, const std::string& bytes) {
+namespace {
+
+HostFileInfo infoOf(const struct stat& st) {
+    HostFileInfo info;
+    info.size = uint64_t(st.st_size);
+    info.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + int64_t(st.st_mtim.tv_nsec);
+    return info;
+}
+
+} // namespace
+
+int HeadlessHost::writeNative(const std::string& native, const std::string& bytes,
+                              HostFileInfo* info) {
     if (native.empty()) {
         return ENOENT;
     }
@@ -496,6 +508,14 @@ int HeadlessHost::writeNative(const std::string& native, const std::string& byte
     }
     if (error == 0) {
         error = fault;
+    }
+    struct stat st {};
+    if (error == 0 && info != nullptr) {
+        if (::fstat(fd, &st) == 0) {
+            *info = infoOf(st);
+        } else {
+            error = errno;
+        }
     }
     if (::close(fd) != 0 && error == 0 && errno != EINTR) {
         error = errno;
@@ -589,9 +609,9 @@ namespace {
 class HeadlessFileWriter final : public HostFileWriter {
 public:
     explicit HeadlessFileWriter(HeadlessHost& host) : host_(host) {}
-    bool write(const std::string& nativePath, const std::string& bytes,
-               std::string& error) override {
-        const int failure = host_.writeNative(nativePath, bytes);
+    bool write(const std::string& nativePath, const std::string& bytes, std::string& error,
+               HostFileInfo& info) override {
+        const int failure = host_.writeNative(nativePath, bytes, &info);
         if (failure != 0) {
             error = std::generic_category().message(failure);
         }
@@ -646,8 +666,7 @@ bool HeadlessHost::fileInfo(const HostFilename& file, HostFileInfo& info) const 
     if (native.empty() || ::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return false;
     }
-    info.size = uint64_t(st.st_size);
-    info.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + int64_t(st.st_mtim.tv_nsec);
+    info = infoOf(st);
     return true;
 }
 

@@ -160,8 +160,9 @@ public:
         writeFaultError_ = error;
     }
     // Writes `bytes` to the native path as writeFile does; 0 or the errno value of the failure.
-    // Safe on any thread.
-    int writeNative(const std::string& native, const std::string& bytes);
+    // With `info`, sets it to the written file's size and time. Safe on any thread.
+    int writeNative(const std::string& native, const std::string& bytes,
+                    HostFileInfo* info = nullptr);
     void setCursor(int32_t cursor) override { cursors_.push_back(cursor); }
     void refresh(HostRefresh what) override { refreshes_.push_back(what); }
     const std::vector<int32_t>& cursors() const { return cursors_; }

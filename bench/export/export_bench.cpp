@@ -435,11 +435,13 @@ void BM_ExportLargeScene(benchmark::State& state) {
         instance->data().setLink(INSTANCE_LINK, linked);
         doc->insertObject(std::move(instance), nullptr, nullptr);
     }
-    ZarvexSceneExporter exporter;
-    exporter.configureExport(doc.get(), HostFilename("D:\\out\\large.zvs"), false, false, false);
     int64_t triangles = 0;
     for (auto _ : state) {
         host.clearConsole();
+        // A fresh exporter writes every mesh file (one exporter would keep them unchanged).
+        ZarvexSceneExporter exporter;
+        exporter.configureExport(doc.get(), HostFilename("D:\\out\\large.zvs"), false, false,
+                                 false);
         if (exporter.exportScene() != 1) {
             state.SkipWithError("export failed");
             return;

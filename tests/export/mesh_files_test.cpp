@@ -215,8 +215,8 @@ class RecordingWriter final : public HostFileWriter {
 public:
     explicit RecordingWriter(std::vector<std::string>& written, std::thread::id& thread)
         : written_(written), thread_(thread) {}
-    bool write(const std::string& nativePath, const std::string& bytes,
-               std::string& error) override {
+    bool write(const std::string& nativePath, const std::string& bytes, std::string& error,
+               HostFileInfo&) override {
         thread_ = std::this_thread::get_id();
         written_.push_back(nativePath + "=" + bytes);
         if (nativePath == "bad") {
