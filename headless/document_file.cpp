@@ -15,10 +15,12 @@
 #include <deque>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace headless {
 
@@ -354,8 +356,10 @@ void saveObject(HObject& object, TiXmlElement& parent) {
 
 // Parses the parts of the objects list ahead of the loader, on a worker thread: TinyXML's parse
 // of each object needs nothing of the host, while creating the nodes must stay on the host's
-// thread. A bounded queue keeps only a few hundred parsed objects in memory; they come out in
-// the order of the file.
+// thread. Parts go over in batches, so the two threads meet once a batch rather than once an
+// object, and a used batch goes back to the worker to be freed there: memory is returned on the
+// thread that took it, not across threads under the allocator's lock. A bounded queue keeps only
+// a few hundred parsed objects in memory; they come out in the order of the file.
 class PartsAhead {
 public:
     PartsAhead(const std::string& text, const std::vector<XmlPart>& parts)
@@ -383,24 +387,27 @@ public:
         std::unique_ptr<TiXmlDocument> document;
         bool ok = false;
     };
-    Parsed next() {
+    using Batch = std::vector<Parsed>;
+
+    // The next part, valid until the next call.
+    const Parsed& next() {
         if (!worker_.joinable()) {
-            return parse(parts_[taken_++]);
+            current_.clear();
+            current_.push_back(parse(parts_[taken_++]));
+            return current_.front();
         }
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return !ready_.empty(); });
-        Parsed parsed = std::move(ready_.front());
-        ready_.pop_front();
+        if (inCurrent_ == current_.size()) {
+            takeBatch();
+        }
         ++taken_;
-        lock.unlock();
-        changed_.notify_all();
-        return parsed;
+        return current_[inCurrent_++];
     }
 
 private:
     // Few objects are parsed on the loader's thread.
     static constexpr std::size_t kAlone = 1000;
-    static constexpr std::size_t kAhead = 256;
+    static constexpr std::size_t kBatch = 64;
+    static constexpr std::size_t kBatchesAhead = 4;
 
     Parsed parse(const XmlPart& part) const {
         Parsed parsed;
@@ -409,18 +416,41 @@ private:
         return parsed;
     }
 
+    void takeBatch() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!current_.empty()) {
+            spent_.push_back(std::move(current_));
+        }
+        changed_.wait(lock, [this] { return !ready_.empty(); });
+        current_ = std::move(ready_.front());
+        ready_.pop_front();
+        inCurrent_ = 0;
+        lock.unlock();
+        changed_.notify_all();
+    }
+
     void parseAll() {
-        for (const XmlPart& part : parts_) {
-            Parsed parsed = parse(part);
-            std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [this] { return stop_ || ready_.size() < kAhead; });
-            if (stop_) {
-                return;
+        std::size_t at = 0;
+        while (at < parts_.size()) {
+            Batch batch;
+            batch.reserve(kBatch);
+            bool ok = true;
+            for (; at < parts_.size() && batch.size() < kBatch && ok; ++at) {
+                batch.push_back(parse(parts_[at]));
+                ok = batch.back().ok;
             }
-            const bool ok = parsed.ok;
-            ready_.push_back(std::move(parsed));
-            lock.unlock();
+            std::deque<Batch> spent;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [this] { return stop_ || ready_.size() < kBatchesAhead; });
+                if (stop_) {
+                    return;
+                }
+                ready_.push_back(std::move(batch));
+                spent.swap(spent_);
+            }
             changed_.notify_all();
+            // A part TinyXML refused ends the load: nothing after it is needed.
             if (!ok) {
                 return;
             }
@@ -430,10 +460,13 @@ private:
     const std::string& text_;
     const std::vector<XmlPart>& parts_;
     std::size_t taken_ = 0;
+    Batch current_;
+    std::size_t inCurrent_ = 0;
     std::thread worker_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Parsed> ready_;
+    std::deque<Batch> ready_;
+    std::deque<Batch> spent_;
     bool stop_ = false;
 };
 
@@ -661,7 +694,7 @@ private:
         PartsAhead ahead(*text_, objectParts_);
         for (const XmlPart& p : objectParts_) {
             context_.setLineBase(0);
-            const PartsAhead::Parsed part = ahead.next();
+            const PartsAhead::Parsed& part = ahead.next();
             if (!part.ok) {
                 context_.atLine(0);
                 return failed("not a well-formed XML text");
