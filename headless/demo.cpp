@@ -4,6 +4,7 @@
 
 #include "headless/document.h"
 #include "headless/host.h"
+#include "headless/plugin_nodes.h"
 #include "plugin/host/geometry.h"
 #include "plugin/host/host_ids.h"
 #include "plugin/host/material.h"
@@ -14,23 +15,6 @@
 namespace headless {
 
 namespace {
-
-// The plug-in's node types and the parameters of them the demo sets. They are the plug-in's
-// stored IDs (kept in users' documents, so fixed); the host knows the plug-in only through what
-// it registers, so the demo names them here.
-namespace PluginNode {
-constexpr int32_t kLightTag = 1020892;
-constexpr int32_t kExitPortalTag = 1021223;
-constexpr int32_t kCameraTag = 1022083;
-constexpr int32_t kSubdivisionTag = 1022667;
-constexpr int32_t kInstance = 1022273;
-constexpr int32_t kMaterialGroup = 1023293;
-constexpr int32_t kMaterialHelper = 1020893;
-constexpr int32_t kRenderSettings = 1020896;
-constexpr int32_t kShaderLanguageShader = 1023863;
-// The instance's object.
-constexpr int32_t kInstanceLink = 10000;
-} // namespace PluginNode
 
 namespace HelperParam {
 constexpr int32_t kMaterial = 1001;
@@ -89,14 +73,6 @@ constexpr int32_t kUseIes = 1307;
 constexpr int32_t kIesFile = 1308;
 constexpr int32_t kEmissionScale = 1312;
 } // namespace LightTagParam
-
-namespace RenderSettingsParam {
-constexpr int32_t kSunObject = 1301;
-constexpr int32_t kNumThreads = 1357;
-constexpr int32_t kEnvironment = 1368;
-constexpr int32_t kAutoThreads = 1383;
-constexpr int32_t kSunAndSky = 1364;
-} // namespace RenderSettingsParam
 
 namespace ShaderLanguageParam {
 constexpr int32_t kTexture1 = 1400;

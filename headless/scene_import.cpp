@@ -5,6 +5,7 @@
 #include "headless/scene_import.h"
 
 #include "headless/host.h"
+#include "headless/plugin_nodes.h"
 #include "plugin/host/geometry.h"
 #include "plugin/host/host_ids.h"
 #include "plugin/host/material.h"
@@ -33,16 +34,6 @@ namespace headless {
 
 namespace {
 
-// Node types of the plug-in the import uses when the plug-in is started: its instance object,
-// which places a linked object once more. The plug-in's stored IDs.
-constexpr int32_t kInstanceObject = 1022273;
-constexpr int32_t kInstanceLink = 10000;
-// The plug-in's render-settings node (a render effect): its unit follows the host's, so that
-// the scene is written in metres.
-constexpr int32_t kRenderSettings = 1020896;
-// Its environment choice, and the value for sun and sky.
-constexpr int32_t kRenderSettingsEnvironment = 1368;
-constexpr int32_t kEnvironmentSunAndSky = 1364;
 // The host's infinite (directional) light type; the host's own value.
 constexpr int32_t kInfiniteLight = 3;
 // Film width of imported cameras, millimetres; the focal length follows from the field of view.
@@ -568,7 +559,8 @@ private:
     // The renderer's settings in the render data, as a user adds them before exporting; not
     // there when the plug-in is not started.
     void addRenderSettings() {
-        std::unique_ptr<HostVideoPost> settings = host_.createVideoPost(kRenderSettings);
+        std::unique_ptr<HostVideoPost> settings =
+            host_.createVideoPost(PluginNode::kRenderSettings);
         if (settings && doc_->renderData() != nullptr) {
             renderSettings_ = doc_->renderData()->insertVideoPost(std::move(settings), nullptr);
         }
@@ -577,7 +569,8 @@ private:
     // A file without lights is lit by the renderer's sun and sky, so that its picture shows it.
     void lightWithoutLights() {
         if (stats_.lights == 0 && renderSettings_ != nullptr) {
-            renderSettings_->data().setInt(kRenderSettingsEnvironment, kEnvironmentSunAndSky);
+            renderSettings_->data().setInt(RenderSettingsParam::kEnvironment,
+                                           RenderSettingsParam::kSunAndSky);
         }
     }
 
@@ -1248,13 +1241,13 @@ private:
 
     HostObject* instanceObject(HostObject* original, const std::string& name, HostObject* parent,
                                const HostMatrix& m) {
-        std::unique_ptr<HostObject> created = host_.createObject(kInstanceObject);
+        std::unique_ptr<HostObject> created = host_.createObject(PluginNode::kInstance);
         if (!created) {
             return nullptr; // the plug-in is not started: the meshes are copied instead
         }
         created->setName(name);
         created->setLocalMatrix(m);
-        created->data().setLink(kInstanceLink, original);
+        created->data().setLink(PluginNode::kInstanceLink, original);
         HostObject* inserted = addObject(std::move(created), parent);
         if (inserted != nullptr) {
             ++stats_.instances;
