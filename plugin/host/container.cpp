@@ -3,14 +3,40 @@
 #include "plugin/host/document.h"
 #include "plugin/host/node.h"
 
+#include <algorithm>
+
 HostValueType HostContainer::type(int32_t id) const {
     const HostValue* v = find(id);
     return v ? v->type() : HostValueType::None;
 }
 
+namespace {
+
+template <class Entries> auto lowerBound(Entries& values, int32_t id) {
+    return std::lower_bound(values.begin(), values.end(), id,
+                            [](const auto& entry, int32_t key) { return entry.first < key; });
+}
+
+} // namespace
+
 const HostValue* HostContainer::find(int32_t id) const {
-    const auto it = values_.find(id);
-    return it == values_.end() ? nullptr : &it->second;
+    const auto it = lowerBound(values_, id);
+    return it == values_.end() || it->first != id ? nullptr : &it->second;
+}
+
+HostValue& HostContainer::slot(int32_t id) {
+    auto it = lowerBound(values_, id);
+    if (it == values_.end() || it->first != id) {
+        it = values_.emplace(it, id, HostValue());
+    }
+    return it->second;
+}
+
+void HostContainer::remove(int32_t id) {
+    const auto it = lowerBound(values_, id);
+    if (it != values_.end() && it->first == id) {
+        values_.erase(it);
+    }
 }
 
 bool HostContainer::getBool(int32_t id, bool def) const {
@@ -122,5 +148,5 @@ HostNode* HostContainer::getLink(int32_t id, const HostDocument* doc, int32_t ty
 }
 
 void HostContainer::setLink(int32_t id, const HostNode* node) {
-    values_[id] = HostValue(HostLink{node ? node->uid() : 0});
+    slot(id) = HostValue(HostLink{node ? node->uid() : 0});
 }

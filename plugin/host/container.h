@@ -6,9 +6,10 @@
 #include "plugin/host/types.h"
 
 #include <cstdint>
-#include <map>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 class HostDocument;
 class HostNode;
@@ -56,11 +57,18 @@ private:
 // Reads pass the default that a missing or mismatched parameter gives. Numbers convert among bool,
 // integer and real the way the host's containers do: a bool reads as 0 or 1, a real read as an
 // integer is truncated toward zero, and any non-zero number reads as true.
+//
+// The values are kept in one array sorted by ID rather than a tree: a node holds a few to a few
+// hundred of them, and a document of a million instances holds a million containers, where a
+// tree node per value costs twice the memory and an allocation each. Pointers and references to
+// values stay valid only until the container is next changed.
 class HostContainer {
 public:
-    bool has(int32_t id) const { return values_.count(id) != 0; }
+    using Entry = std::pair<int32_t, HostValue>;
+
+    bool has(int32_t id) const { return find(id) != nullptr; }
     HostValueType type(int32_t id) const;
-    void remove(int32_t id) { values_.erase(id); }
+    void remove(int32_t id);
     void clear() { values_.clear(); }
     bool empty() const { return values_.empty(); }
 
@@ -76,21 +84,24 @@ public:
     HostLink getLinkValue(int32_t id) const;
     const HostValue* find(int32_t id) const;
 
-    void setBool(int32_t id, bool v) { values_[id] = HostValue(v); }
-    void setInt(int32_t id, int32_t v) { values_[id] = HostValue(v); }
-    void setReal(int32_t id, Real v) { values_[id] = HostValue(v); }
-    void setVector(int32_t id, const Vector& v) { values_[id] = HostValue(v); }
-    void setString(int32_t id, const std::string& v) { values_[id] = HostValue(v); }
-    void setFilename(int32_t id, const HostFilename& v) { values_[id] = HostValue(v); }
-    void setCustom(int32_t id, const HostCustomData& v) { values_[id] = HostValue(v); }
+    void setBool(int32_t id, bool v) { slot(id) = HostValue(v); }
+    void setInt(int32_t id, int32_t v) { slot(id) = HostValue(v); }
+    void setReal(int32_t id, Real v) { slot(id) = HostValue(v); }
+    void setVector(int32_t id, const Vector& v) { slot(id) = HostValue(v); }
+    void setString(int32_t id, const std::string& v) { slot(id) = HostValue(v); }
+    void setFilename(int32_t id, const HostFilename& v) { slot(id) = HostValue(v); }
+    void setCustom(int32_t id, const HostCustomData& v) { slot(id) = HostValue(v); }
     // A null node clears the link (the parameter then resolves to nothing).
     void setLink(int32_t id, const HostNode* node);
-    void set(int32_t id, const HostValue& v) { values_[id] = v; }
+    void set(int32_t id, const HostValue& v) { slot(id) = v; }
 
     // In ascending ID order.
-    const std::map<int32_t, HostValue>& values() const { return values_; }
+    const std::vector<Entry>& values() const { return values_; }
     bool operator==(const HostContainer& o) const { return values_ == o.values_; }
 
 private:
-    std::map<int32_t, HostValue> values_;
+    // The value stored under `id`, made (empty) in its place in the order when missing.
+    HostValue& slot(int32_t id);
+
+    std::vector<Entry> values_;
 };
