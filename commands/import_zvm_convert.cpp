@@ -496,66 +496,62 @@ void ZvmMaterialImporter::baseEmission(const Target& t,
     h.setInt(MATHELPER_EMISSION_TYPE, type);
 }
 
-void ZvmMaterialImporter::bump(const Target& t, const Reference<ZarvexDisplacementParam>& p) {
-    if (!p) {
-        return;
+template <class TextureParam, class ShaderParam, class Param>
+bool ZvmMaterialImporter::placeMap(const Target& t, const Reference<Param>& p,
+                                   const TextureSlot& slot) {
+    if (const auto* texture = p.template as<TextureParam>()) {
+        placeTexture(t, texture->texture_index, slot);
+        return true;
     }
-    if (const auto* texture = p.as<ZarvexTextureDisplacementParam>()) {
-        placeTexture(t, texture->texture_index,
-                     {kBumpChannel, MATHELPER_BUMP_TEX_A, MATHELPER_BUMP_TEX_B,
-                      MATHELPER_BUMP_TEX_C, MATHELPER_BUMP_TEX_EXPONENT});
-    } else if (const auto* shader = p.as<ZarvexShaderDisplacementParam>()) {
-        placeShader(t, kBumpChannel, shader->shader);
-    } else {
+    if (const auto* shader = p.template as<ShaderParam>()) {
+        placeShader(t, slot.channel, shader->shader);
+        return true;
+    }
+    return false;
+}
+
+void ZvmMaterialImporter::bump(const Target& t, const Reference<ZarvexDisplacementParam>& p) {
+    if (p && !placeMap<ZarvexTextureDisplacementParam, ZarvexShaderDisplacementParam>(
+                 t, p,
+                 {kBumpChannel, MATHELPER_BUMP_TEX_A, MATHELPER_BUMP_TEX_B, MATHELPER_BUMP_TEX_C,
+                  MATHELPER_BUMP_TEX_EXPONENT})) {
         warn("Bump constant in Material ", t.material);
     }
 }
 
 void ZvmMaterialImporter::displacement(const Target& t,
                                        const Reference<ZarvexDisplacementParam>& p) {
-    if (!p) {
-        return;
-    }
-    if (const auto* texture = p.as<ZarvexTextureDisplacementParam>()) {
-        placeTexture(t, texture->texture_index,
-                     {kDisplacementChannel, MATHELPER_DISPLACEMENT_TEX_A,
-                      MATHELPER_DISPLACEMENT_TEX_B, MATHELPER_DISPLACEMENT_TEX_C,
-                      MATHELPER_DISPLACEMENT_TEX_EXPONENT});
-    } else if (const auto* shader = p.as<ZarvexShaderDisplacementParam>()) {
-        placeShader(t, kDisplacementChannel, shader->shader);
-    } else {
+    if (p && !placeMap<ZarvexTextureDisplacementParam, ZarvexShaderDisplacementParam>(
+                 t, p,
+                 {kDisplacementChannel, MATHELPER_DISPLACEMENT_TEX_A, MATHELPER_DISPLACEMENT_TEX_B,
+                  MATHELPER_DISPLACEMENT_TEX_C, MATHELPER_DISPLACEMENT_TEX_EXPONENT})) {
         warn("Displacement constant in Material ", t.material);
     }
 }
 
 void ZvmMaterialImporter::blendAmount(const Target& t,
                                       const Reference<ZarvexDisplacementParam>& p) {
-    if (!p) {
+    if (!p || placeMap<ZarvexTextureDisplacementParam, ZarvexShaderDisplacementParam>(
+                  t, p,
+                  {kAlphaChannel, MATHELPER_BLEND_TEX_A, MATHELPER_BLEND_TEX_B,
+                   MATHELPER_BLEND_TEX_C, MATHELPER_BLEND_TEX_EXPONENT})) {
         return;
     }
-    if (const auto* texture = p.as<ZarvexTextureDisplacementParam>()) {
-        placeTexture(t, texture->texture_index,
-                     {kAlphaChannel, MATHELPER_BLEND_TEX_A, MATHELPER_BLEND_TEX_B,
-                      MATHELPER_BLEND_TEX_C, MATHELPER_BLEND_TEX_EXPONENT});
-    } else if (const auto* shader = p.as<ZarvexShaderDisplacementParam>()) {
-        placeShader(t, kAlphaChannel, shader->shader);
-    } else if (const auto* constant = p.as<ZarvexConstantDisplacementParam>()) {
+    if (const auto* constant = p.as<ZarvexConstantDisplacementParam>()) {
         t.helper.setReal(MATHELPER_BLEND_AMOUNT, Real(constant->value));
     }
 }
 
 void ZvmMaterialImporter::exponent(const Target& t,
                                    const Reference<ZarvexWavelengthIndependentParam>& p) {
-    if (!p) {
+    if (!p ||
+        placeMap<ZarvexTextureWavelengthIndependentParam, ZarvexShaderWavelengthIndependentParam>(
+            t, p,
+            {kSpecularColourChannel, MATHELPER_EXPONENT_TEX_A, MATHELPER_EXPONENT_TEX_B,
+             MATHELPER_EXPONENT_TEX_C, MATHELPER_EXPONENT_TEX_EXPONENT})) {
         return;
     }
-    if (const auto* texture = p.as<ZarvexTextureWavelengthIndependentParam>()) {
-        placeTexture(t, texture->texture_index,
-                     {kSpecularColourChannel, MATHELPER_EXPONENT_TEX_A, MATHELPER_EXPONENT_TEX_B,
-                      MATHELPER_EXPONENT_TEX_C, MATHELPER_EXPONENT_TEX_EXPONENT});
-    } else if (const auto* shader = p.as<ZarvexShaderWavelengthIndependentParam>()) {
-        placeShader(t, kSpecularColourChannel, shader->shader);
-    } else if (const auto* constant = p.as<ZarvexConstantWavelengthIndependentParam>()) {
+    if (const auto* constant = p.as<ZarvexConstantWavelengthIndependentParam>()) {
         t.helper.setReal(MATHELPER_EXPONENT, Real(constant->value));
     }
 }

@@ -112,6 +112,10 @@ private:
     };
     void placeTexture(const Target& t, int32_t index, const TextureSlot& slot);
     void placeShader(const Target& t, int32_t channel, const std::string& code);
+    // A parameter given by a texture or a shader goes into the slot's channel; returns false
+    // when it is given otherwise (a constant), which each rule handles its own way.
+    template <class TextureParam, class ShaderParam, class Param>
+    bool placeMap(const Target& t, const Reference<Param>& p, const TextureSlot& slot);
 
     void importMedium(HostContainer& helper, const TiXmlElement& scenedata,
                       const std::string& mediumName);
