@@ -38,7 +38,7 @@ constexpr int kGridSide = 1000;
 // only, to put the hashing's gain on record.
 class MapDeduplicator final : public MeshDeduplicator {
 public:
-    void reserve(std::size_t) override {}
+    void reserve(std::size_t, std::size_t) override {}
     uint32_t vertex(ZarvexMesh& mesh, const ZarvexVec3& p, const ZarvexVec3& n,
                     bool smoothed) override {
         const auto key = smoothed ? std::make_tuple(p.x, p.y, p.z, n.x, n.y, n.z)
@@ -271,7 +271,7 @@ void BM_DeduplicateShuffled(benchmark::State& state) {
         HashMeshDeduplicator hashed;
         MapDeduplicator map;
         MeshDeduplicator& d = useMap ? static_cast<MeshDeduplicator&>(map) : hashed;
-        d.reserve(corners.size() / 4);
+        d.reserve(corners.size() / 4, 0);
         const ZarvexVec3 normal{1, 0, 0};
         for (const ZarvexVec3& p : corners) {
             benchmark::DoNotOptimize(d.vertex(mesh, p, normal, false));

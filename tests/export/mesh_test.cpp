@@ -245,7 +245,7 @@ TEST(Deduplication, GivesTheOrderedMapsIndicesInOrderOfFirstUse) {
     std::uniform_int_distribution<int> pick(0, 6);
     for (const bool smoothed : {false, true}) {
         HashMeshDeduplicator hashed;
-        hashed.reserve(16);
+        hashed.reserve(16, 16);
         ZarvexMesh mesh;
         MapReference reference;
         for (int i = 0; i < 20000; ++i) {
@@ -279,7 +279,7 @@ TEST(Deduplication, NormalsOfMeshLength) {
 // The ordered-map method behind the gatherer's own interface.
 class MapDeduplicator final : public MeshDeduplicator {
 public:
-    void reserve(std::size_t) override {}
+    void reserve(std::size_t, std::size_t) override {}
     uint32_t vertex(ZarvexMesh& mesh, const ZarvexVec3& p, const ZarvexVec3& n,
                     bool smoothed) override {
         const uint32_t index = reference_.vertex(p, n, smoothed);
