@@ -122,6 +122,33 @@ void adviseHugePages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t b
 
 } // namespace
 
+namespace {
+
+// Triangles gathered a few kilobytes at a time and appended in one copy: a block copy fills whole
+// cache lines of the list without reading them first, which one store per triangle does.
+class TriangleBatch {
+public:
+    explicit TriangleBatch(std::vector<ZarvexTriangle>& out) : out_(out) {}
+    void push(const ZarvexTriangle& t) {
+        if (size_ == kSize) {
+            flush();
+        }
+        batch_[size_++] = t;
+    }
+    void flush() {
+        out_.insert(out_.end(), batch_, batch_ + size_);
+        size_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kSize = 512;
+    std::vector<ZarvexTriangle>& out_;
+    ZarvexTriangle batch_[kSize];
+    std::size_t size_ = 0;
+};
+
+} // namespace
+
 template <class T> T* HashMeshDeduplicator::SlotAllocator<T>::allocate(std::size_t n) {
     if (n > std::size_t(-1) / sizeof(T)) {
         throw std::bad_alloc();
@@ -600,6 +627,7 @@ int32_t ZarvexSceneExporter::gatherMesh(MeshGatherer& gatherer, HostObject* obje
             }
         }
     };
+    TriangleBatch batch(mesh.triangles);
     uint32_t lastUv = kNone;
     // The UVs of a corner: its UVW, then the one of the point's corner before, the one of the
     // corner before and the look-up. Untextured corners all share the first corner's.
@@ -674,14 +702,15 @@ int32_t ZarvexSceneExporter::gatherMesh(MeshGatherer& gatherer, HostObject* obje
             corner(p, poly.b, 1, vb, tb, t.b);
             corner(p, poly.c, 2, vc, tc, t.c);
             // The reversed corner order keeps each face's orientation after the axis swap.
-            mesh.triangles.push_back({{vc, vb, va}, {tc, tb, ta}, material});
+            batch.push({{vc, vb, va}, {tc, tb, ta}, material});
             if (poly.c != poly.d) {
                 uint32_t vd, td;
                 corner(p, poly.d, 3, vd, td, t.d);
-                mesh.triangles.push_back({{va, vd, vc}, {ta, td, tc}, material});
+                batch.push({{va, vd, vc}, {ta, td, tc}, material});
             }
         }
     }
+    batch.flush();
     gatherer.triangleCount = int32_t(mesh.triangles.size());
     gatherer.vertexCount = int32_t(mesh.verts.size());
     gatherer.uvCount = int32_t(mesh.uv_pairs.size());
