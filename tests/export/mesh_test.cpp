@@ -203,6 +203,29 @@ TEST_F(Mesh, LightPlaneFromATemporaryDocumentUsesTheLightMaterial) {
     EXPECT_EQ(consoleStartingWith("--Exported mesh: ").size(), 1u);
 }
 
+TEST_F(Mesh, AFailedWriteOutsideARunLeavesThePreviousFile) {
+    headless::HObject* cube = addCube("Cube");
+    MeshGatherer first;
+    ASSERT_EQ(exporter.exportMesh(first, cube->document(), HostFilename("D:\\out\\models.room"),
+                                  HostFilename("cube"), cube, 1.0f, nullptr),
+              1);
+    const ZarvexMesh before = readMesh("cube.zvmesh");
+    // Another scale: other bytes, which must not reach the file.
+    host.failWrite(1, ENOSPC);
+    MeshGatherer second;
+    EXPECT_EQ(exporter.exportMesh(second, cube->document(), HostFilename("D:\\out\\models.room"),
+                                  HostFilename("cube"), cube, 2.0f, nullptr),
+              0);
+    EXPECT_TRUE(consoleHas("Could not write the mesh file of \"Cube\": "
+                           "D:\\out\\models.room\\cube.zvmesh: No space left on device"));
+    const ZarvexMesh after = readMesh("cube.zvmesh");
+    ASSERT_EQ(after.verts.size(), before.verts.size());
+    EXPECT_EQ(std::memcmp(after.verts.data(), before.verts.data(),
+                          before.verts.size() * sizeof(ZarvexVec3)),
+              0);
+    EXPECT_FALSE(std::filesystem::exists(root / "out" / "models.room" / "cube.zvmesh.tmp"));
+}
+
 TEST_F(Mesh, TextureTagWithoutMaterialPrintsAnEmptyName) {
     headless::HObject* cube = addCube("Cube");
     addTextureTag(cube, nullptr);
