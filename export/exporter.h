@@ -149,7 +149,8 @@ public:
     // successful run, and which is still that file (size and modification time), is kept and
     // not written; its line ends in ". File unchanged, kept". Outside a run the file is written
     // at once. 1 when written, queued or kept; 0 for no object, a mesh the file cannot hold, or
-    // a failed write outside a run. Nothing is thrown.
+    // a failed write outside a run. Nothing is thrown. The gathered mesh goes to the file's
+    // writer: gatherer.mesh is left empty, its counts stay.
     int32_t exportMesh(MeshGatherer& gatherer, HostDocument* doc, const HostFilename& modelsDir,
                        HostFilename meshFile, HostObject* object, float scale,
                        const std::vector<MaterialHelperRecord>* helpers);

@@ -104,6 +104,51 @@ constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
 } // namespace
 
+namespace {
+
+// The whole huge pages inside a large array about to be filled: its first touch then costs a
+// fault per 2 MB instead of one per 4 KB page (a 2,000,000-triangle list is 56 MB). Only advice;
+// the array works the same without.
+void adviseHugePages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t bytes) {
+#if defined(__linux__)
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (begin + kHugePage - 1) / kHugePage * kHugePage;
+    const std::uintptr_t last = (begin + bytes) / kHugePage * kHugePage;
+    if (data != nullptr && last > first) {
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+#endif
+}
+
+} // namespace
+
+namespace {
+
+// Triangles gathered a few kilobytes at a time and appended in one copy: a block copy fills whole
+// cache lines of the list without reading them first, which one store per triangle does.
+class TriangleBatch {
+public:
+    explicit TriangleBatch(std::vector<ZarvexTriangle>& out) : out_(out) {}
+    void push(const ZarvexTriangle& t) {
+        if (size_ == kSize) {
+            flush();
+        }
+        batch_[size_++] = t;
+    }
+    void flush() {
+        out_.insert(out_.end(), batch_, batch_ + size_);
+        size_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kSize = 512;
+    std::vector<ZarvexTriangle>& out_;
+    ZarvexTriangle batch_[kSize];
+    std::size_t size_ = 0;
+};
+
+} // namespace
+
 template <class T> T* HashMeshDeduplicator::SlotAllocator<T>::allocate(std::size_t n) {
     if (n > std::size_t(-1) / sizeof(T)) {
         throw std::bad_alloc();
@@ -147,13 +192,13 @@ void HashMeshDeduplicator::grow(Table& table, std::size_t wanted) {
     }
 }
 
-void HashMeshDeduplicator::reserve(std::size_t corners) {
+void HashMeshDeduplicator::reserve(std::size_t vertices, std::size_t uvs) {
     // Tables are sized before any entry is stored, so nothing needs rehashing here.
     if (vertices_.used == 0) {
-        grow(vertices_, corners);
+        grow(vertices_, vertices);
     }
     if (uvs_.used == 0) {
-        grow(uvs_, corners);
+        grow(uvs_, uvs);
     }
 }
 
@@ -527,19 +572,24 @@ int32_t ZarvexSceneExporter::gatherMesh(MeshGatherer& gatherer, HostObject* obje
     HashMeshDeduplicator ownDeduplicator;
     MeshDeduplicator& dedup =
         gatherer.deduplicator != nullptr ? *gatherer.deduplicator : ownDeduplicator;
-    dedup.reserve(std::max(points.size(), polygons.size()));
+    // Without texture tags every corner has the one UV (0, 1).
+    const bool textured = !textureTags.empty();
+    dedup.reserve(std::max(points.size(), polygons.size()), textured ? polygons.size() * 2 : 1);
     mesh.triangles.reserve(polygons.size() * 2);
     mesh.verts.reserve(points.size());
     if (smoothed) {
         mesh.normals.reserve(points.size());
     }
+    adviseHugePages(mesh.triangles.data(), mesh.triangles.capacity() * sizeof(ZarvexTriangle));
+    adviseHugePages(mesh.verts.data(), mesh.verts.capacity() * sizeof(ZarvexVec3));
+    adviseHugePages(mesh.normals.data(), mesh.normals.capacity() * sizeof(ZarvexVec3));
 
     // Corners of one point mostly share their vertex and often their UV: the entry last found
     // for a point is checked first. An entry equal to the key is the only one, so this finds
     // exactly what the look-up would, without hashing.
     constexpr uint32_t kNone = 0xFFFFFFFFu;
     std::vector<uint32_t> vertexOfPoint(points.size(), kNone);
-    std::vector<uint32_t> uvOfPoint(points.size(), kNone);
+    std::vector<uint32_t> uvOfPoint(textured ? points.size() : 0, kNone);
 
     const float scale = gatherer.scale;
     const auto pointAt = [&](int32_t i) {
@@ -577,7 +627,33 @@ int32_t ZarvexSceneExporter::gatherMesh(MeshGatherer& gatherer, HostObject* obje
             }
         }
     };
+    TriangleBatch batch(mesh.triangles);
     uint32_t lastUv = kNone;
+    // The UVs of a corner: its UVW, then the one of the point's corner before, the one of the
+    // corner before and the look-up. Untextured corners all share the first corner's.
+    const auto cornerUv = [&](int32_t point, bool known, const Vector& t) {
+        if (!textured) {
+            if (lastUv == kNone) {
+                lastUv = dedup.uv(mesh, {t.x, 1.0f - t.y});
+            }
+            return lastUv;
+        }
+        const ZarvexUVPair pair{t.x, 1.0f - t.y};
+        uint32_t cachedUv = known ? uvOfPoint[std::size_t(point)] : kNone;
+        if (cachedUv == kNone) {
+            cachedUv = lastUv;
+        }
+        uint32_t uv = cachedUv;
+        if (cachedUv == kNone || mesh.uv_pairs[cachedUv].u != pair.u ||
+            mesh.uv_pairs[cachedUv].v != pair.v) {
+            uv = dedup.uv(mesh, pair);
+        }
+        if (known) {
+            uvOfPoint[std::size_t(point)] = uv;
+        }
+        lastUv = uv;
+        return uv;
+    };
     // Corner k of polygon p: its vertex and UV indices.
     const auto corner = [&](std::size_t p, int32_t point, int k, uint32_t& vertex, uint32_t& uv,
                             const Vector& t) {
@@ -594,22 +670,7 @@ int32_t ZarvexSceneExporter::gatherMesh(MeshGatherer& gatherer, HostObject* obje
                 vertexOfPoint[std::size_t(point)] = vertex;
             }
         }
-        const ZarvexUVPair pair{t.x, 1.0f - t.y};
-        // The UV of the corner before is the next best guess: untextured meshes have one.
-        uint32_t cachedUv = known ? uvOfPoint[std::size_t(point)] : kNone;
-        if (cachedUv == kNone) {
-            cachedUv = lastUv;
-        }
-        if (cachedUv != kNone && mesh.uv_pairs[cachedUv].u == pair.u &&
-            mesh.uv_pairs[cachedUv].v == pair.v) {
-            uv = cachedUv;
-        } else {
-            uv = dedup.uv(mesh, pair);
-        }
-        if (known) {
-            uvOfPoint[std::size_t(point)] = uv;
-        }
-        lastUv = uv;
+        uv = cornerUv(point, known, t);
     };
 
     for (const PolygonGroup& group : polygonGroups(object, int32_t(polygons.size()))) {
@@ -641,14 +702,15 @@ int32_t ZarvexSceneExporter::gatherMesh(MeshGatherer& gatherer, HostObject* obje
             corner(p, poly.b, 1, vb, tb, t.b);
             corner(p, poly.c, 2, vc, tc, t.c);
             // The reversed corner order keeps each face's orientation after the axis swap.
-            mesh.triangles.push_back({{vc, vb, va}, {tc, tb, ta}, material});
+            batch.push({{vc, vb, va}, {tc, tb, ta}, material});
             if (poly.c != poly.d) {
                 uint32_t vd, td;
                 corner(p, poly.d, 3, vd, td, t.d);
-                mesh.triangles.push_back({{va, vd, vc}, {ta, td, tc}, material});
+                batch.push({{va, vd, vc}, {ta, td, tc}, material});
             }
         }
     }
+    batch.flush();
     gatherer.triangleCount = int32_t(mesh.triangles.size());
     gatherer.vertexCount = int32_t(mesh.verts.size());
     gatherer.uvCount = int32_t(mesh.uv_pairs.size());
@@ -659,6 +721,16 @@ int32_t ZarvexSceneExporter::gatherMesh(MeshGatherer& gatherer, HostObject* obje
 }
 
 namespace {
+
+// The XXH3-128 of the bytes of `pieces` one after the other: the same as of their concatenation.
+XXH128_hash_t hashOf(const std::vector<std::string_view>& pieces) {
+    XXH3_state_t state;
+    XXH3_128bits_reset(&state);
+    for (std::string_view piece : pieces) {
+        XXH3_128bits_update(&state, piece.data(), piece.size());
+    }
+    return XXH3_128bits_digest(&state);
+}
 
 std::string secondsWithThreeDecimals(int32_t ms) {
     char buffer[64];
@@ -722,9 +794,10 @@ int32_t ZarvexSceneExporter::exportMesh(MeshGatherer& gatherer, HostDocument* do
 
     meshFile.setSuffix("zvmesh");
     const HostFilename path = modelsDir + meshFile;
-    std::string bytes;
+    // The file's lists are written from the gathered mesh itself, which the file takes over.
+    std::shared_ptr<const EncodedMeshFile> file;
     try {
-        bytes = encodeMeshFile(gatherer.mesh);
+        file = std::make_shared<const EncodedMeshFile>(std::move(gatherer.mesh));
     } catch (const ZarvexMeshExcep& e) {
         // A mesh the file format cannot hold is left out; the export goes on.
         say("Mesh of \"" + object->name() + "\" left out: " + e.what());
@@ -736,7 +809,7 @@ int32_t ZarvexSceneExporter::exportMesh(MeshGatherer& gatherer, HostDocument* do
     }
     if (runFiles_ == nullptr) {
         std::string error;
-        if (!replaceFile(path, bytes, &error)) {
+        if (!replaceFile(path, file->pieces(), &error)) {
             host().console("Could not write the mesh file of \"" + object->name() + "\": " + error);
             return 0;
         }
@@ -746,7 +819,7 @@ int32_t ZarvexSceneExporter::exportMesh(MeshGatherer& gatherer, HostDocument* do
     }
 
     // A file this exporter wrote with these very bytes, and that nobody changed since, stays.
-    const XXH128_hash_t hash = XXH3_128bits(bytes.data(), bytes.size());
+    const XXH128_hash_t hash = hashOf(file->pieces());
     MeshFileRecord record;
     record.hashLow = hash.low64;
     record.hashHigh = hash.high64;
@@ -761,7 +834,7 @@ int32_t ZarvexSceneExporter::exportMesh(MeshGatherer& gatherer, HostDocument* do
     }
 
     if (!meshQueue_) {
-        if (!runFiles_->write(path, bytes)) {
+        if (!runFiles_->write(path, file->pieces())) {
             writeFailed_ = true;
             say("Could not write the mesh file of \"" + object->name() +
                 "\": " + runFiles_->error());
@@ -777,8 +850,9 @@ int32_t ZarvexSceneExporter::exportMesh(MeshGatherer& gatherer, HostDocument* do
     // The summary is printed once the writer thread has written the file, with the time until
     // it was handed over plus the write's.
     const int32_t handedOver = host().timerMs() - start;
+    std::vector<std::string_view> pieces = file->pieces();
     meshQueue_->submit(
-        host().nativePath(FileReplacement::temporaryFile(path)), std::move(bytes),
+        host().nativePath(FileReplacement::temporaryFile(path)), std::move(pieces), std::move(file),
         [this, path, record, processing, handedOver, name = object->name(),
          counts = meshCounts(object->name(), gatherer)](const MeshFileQueue::Result& result) {
             if (!runFiles_->written(path, result.ok, result.error)) {

@@ -14,8 +14,8 @@ class HostDocument;
 class MeshDeduplicator {
 public:
     virtual ~MeshDeduplicator() = default;
-    // Prepares for about `corners` look-ups.
-    virtual void reserve(std::size_t corners) = 0;
+    // Prepares for about `vertices` vertex and `uvs` UV look-ups.
+    virtual void reserve(std::size_t vertices, std::size_t uvs) = 0;
     // The index in mesh.verts of the vertex with this position (and, when `smoothed`, this
     // normal in mesh.normals at the same index); a new vertex is appended to both lists.
     virtual uint32_t vertex(ZarvexMesh& mesh, const ZarvexVec3& position, const ZarvexVec3& normal,
@@ -34,7 +34,7 @@ public:
 // whose hash bits match: a new key costs one table read, a known one the table and its entry.
 class HashMeshDeduplicator final : public MeshDeduplicator {
 public:
-    void reserve(std::size_t corners) override;
+    void reserve(std::size_t vertices, std::size_t uvs) override;
     uint32_t vertex(ZarvexMesh& mesh, const ZarvexVec3& position, const ZarvexVec3& normal,
                     bool smoothed) override;
     uint32_t uv(ZarvexMesh& mesh, const ZarvexUVPair& uv) override;

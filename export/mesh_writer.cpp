@@ -42,7 +42,7 @@ void MeshFileQueue::work() {
         Result result;
         const auto start = std::chrono::steady_clock::now();
         try {
-            result.ok = writer_->write(job->nativePath, job->bytes, result.error, result.info);
+            result.ok = writer_->write(job->nativePath, job->pieces, result.error, result.info);
         } catch (const std::bad_alloc&) {
             result.ok = false;
             result.error = "out of memory";
@@ -50,7 +50,9 @@ void MeshFileQueue::work() {
         result.writeMs = int32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
                                      std::chrono::steady_clock::now() - start)
                                      .count());
-        std::string().swap(job->bytes);
+        // A mesh's memory goes back here, away from the host's thread.
+        job->pieces.clear();
+        job->owner.reset();
         lock.lock();
         job->result = std::move(result);
         job->finished = true;
@@ -81,15 +83,26 @@ void MeshFileQueue::reportWhile(std::unique_lock<std::mutex>& lock, std::size_t 
 }
 
 void MeshFileQueue::submit(std::string nativePath, std::string bytes, Done done) {
+    auto owned = std::make_shared<const std::string>(std::move(bytes));
+    std::vector<std::string_view> pieces{std::string_view(*owned)};
+    submit(std::move(nativePath), std::move(pieces), std::move(owned), std::move(done));
+}
+
+void MeshFileQueue::submit(std::string nativePath, std::vector<std::string_view> pieces,
+                           std::shared_ptr<const void> owner, Done done) {
+    std::size_t size = 0;
+    for (std::string_view piece : pieces) {
+        size += piece.size();
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     // Room for this one: fewer than depth_ files, and its bytes within the bound unless the
     // queue is empty.
-    const std::size_t size = bytes.size();
     const std::size_t bytesKept = size >= maxBytes_ ? 0 : maxBytes_ - size;
     reportWhile(lock, depth_ - 1, bytesKept);
     auto job = std::make_unique<Job>();
     job->nativePath = std::move(nativePath);
-    job->bytes = std::move(bytes);
+    job->pieces = std::move(pieces);
+    job->owner = std::move(owner);
     job->size = size;
     job->done = std::move(done);
     jobs_.push_back(std::move(job));

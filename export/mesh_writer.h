@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -47,8 +48,13 @@ public:
     MeshFileQueue(const MeshFileQueue&) = delete;
     MeshFileQueue& operator=(const MeshFileQueue&) = delete;
 
-    // Queues `bytes` for the file at `nativePath`; `done` follows once it is written. Reports the
-    // files finished so far, and first waits while the queue is full.
+    // Queues the bytes of `pieces`, one after the other, for the file at `nativePath`; `done`
+    // follows once it is written. `owner` keeps the pieces' memory until then and is released on
+    // the worker's thread. Reports the files finished so far, and first waits while the queue is
+    // full.
+    void submit(std::string nativePath, std::vector<std::string_view> pieces,
+                std::shared_ptr<const void> owner, Done done);
+    // The same for bytes in one string.
     void submit(std::string nativePath, std::string bytes, Done done);
     // A console line of the walk: printed now when nothing submitted is unreported, else after
     // the last submitted file's report.
@@ -62,7 +68,8 @@ private:
     struct Job {
         std::string nativePath;
         // Released by the worker once written.
-        std::string bytes;
+        std::vector<std::string_view> pieces;
+        std::shared_ptr<const void> owner;
         std::size_t size = 0;
         Done done;
         Result result;

@@ -27,6 +27,39 @@ Vector faceNormal(const std::vector<Vector>& points, const HostPolygon& p) {
     return cross(at(p.c) - at(p.a), at(p.d) - at(p.b)) * 0.5f;
 }
 
+// Without a smoothing limit every corner of a point has one normal: the normals of the polygons
+// around the point summed in polygon order (the order decides the last bits), then normalised.
+// A corner whose point does not exist takes its own polygon's.
+std::vector<Vector> sharedPointNormals(const std::vector<HostPolygon>& polygons,
+                                       std::size_t pointCount, const std::vector<Vector>& faces) {
+    const auto exists = [&](int32_t point) {
+        return point >= 0 && std::size_t(point) < pointCount;
+    };
+    std::vector<Vector> shared(pointCount);
+    for (std::size_t i = 0; i < polygons.size(); ++i) {
+        const HostPolygon& p = polygons[i];
+        const int32_t c[4] = {p.a, p.b, p.c, p.d};
+        for (int j = 0; j < (p.isTriangle() ? 3 : 4); ++j) {
+            if (exists(c[j])) {
+                shared[std::size_t(c[j])] += faces[i];
+            }
+        }
+    }
+    for (Vector& v : shared) {
+        v = normalized(v);
+    }
+    std::vector<Vector> normals(polygons.size() * 4);
+    for (std::size_t i = 0; i < polygons.size(); ++i) {
+        const HostPolygon& p = polygons[i];
+        const int32_t c[4] = {p.a, p.b, p.c, p.d};
+        for (int j = 0; j < 4; ++j) {
+            normals[i * 4 + std::size_t(j)] =
+                exists(c[j]) ? shared[std::size_t(c[j])] : normalized(faces[i]);
+        }
+    }
+    return normals;
+}
+
 // Links in `data` to nodes that were copied now point at their copies.
 void translateLinks(HostContainer& data, const std::unordered_map<uint64_t, uint64_t>& copied) {
     for (const auto& [id, value] : data.values()) {
@@ -65,15 +98,10 @@ std::vector<Vector> HObject::phongNormals() const {
 
     const std::size_t n = polygons_.size();
     std::vector<Vector> faces(n);
-    std::vector<Vector> units(n);
     for (std::size_t i = 0; i < n; ++i) {
         faces[i] = faceNormal(points_, polygons_[i]);
-        units[i] = normalized(faces[i]);
     }
-
-    // The polygons around each point, as one flat list (counting sort by point).
     const std::size_t pointCount = points_.size();
-    std::vector<uint32_t> start(pointCount + 1, 0);
     const auto corners = [](const HostPolygon& p, int32_t out[4]) {
         out[0] = p.a;
         out[1] = p.b;
@@ -81,6 +109,16 @@ std::vector<Vector> HObject::phongNormals() const {
         out[3] = p.d;
         return p.isTriangle() ? 3 : 4;
     };
+    if (!limited) {
+        return sharedPointNormals(polygons_, pointCount, faces);
+    }
+    std::vector<Vector> units(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        units[i] = normalized(faces[i]);
+    }
+
+    // The polygons around each point, as one flat list (counting sort by point).
+    std::vector<uint32_t> start(pointCount + 1, 0);
     for (std::size_t i = 0; i < n; ++i) {
         int32_t c[4];
         const int k = corners(polygons_[i], c);
@@ -105,19 +143,8 @@ std::vector<Vector> HObject::phongNormals() const {
         }
     }
 
-    // Without a limit every corner of a point shares one normal; with one, a corner gathers only
-    // the polygons around its point that face no further from its own polygon than the angle.
-    std::vector<Vector> shared;
-    if (!limited) {
-        shared.resize(pointCount);
-        for (std::size_t v = 0; v < pointCount; ++v) {
-            Vector sum;
-            for (uint32_t k = start[v]; k < start[v + 1]; ++k) {
-                sum += faces[around[k]];
-            }
-            shared[v] = normalized(sum);
-        }
-    }
+    // With a limit, a corner gathers only the polygons around its point that face no further from
+    // its own polygon than the angle.
     std::vector<Vector> normals(n * 4);
     for (std::size_t i = 0; i < n; ++i) {
         int32_t c[4];
@@ -128,10 +155,6 @@ std::vector<Vector> HObject::phongNormals() const {
             const int32_t v = c[j];
             if (v < 0 || std::size_t(v) >= pointCount) {
                 normals[i * 4 + std::size_t(j)] = units[i];
-                continue;
-            }
-            if (!limited) {
-                normals[i * 4 + std::size_t(j)] = shared[std::size_t(v)];
                 continue;
             }
             Vector sum;

@@ -483,12 +483,15 @@ HostFileInfo infoOf(const struct stat& st) {
 
 } // namespace
 
-int HeadlessHost::writeNative(const std::string& native, const std::string& bytes,
-                              HostFileInfo* info) {
+int HeadlessHost::writeNative(const std::string& native,
+                              const std::vector<std::string_view>& pieces, HostFileInfo* info) {
     if (native.empty()) {
         return ENOENT;
     }
-    std::size_t size = bytes.size();
+    std::size_t size = 0;
+    for (std::string_view piece : pieces) {
+        size += piece.size();
+    }
     const int fault = takeWriteFault();
     if (fault != 0) {
         size /= 2;
@@ -498,13 +501,17 @@ int HeadlessHost::writeNative(const std::string& native, const std::string& byte
         return errno;
     }
     int error = 0;
-    for (std::size_t done = 0; done < size && error == 0;) {
-        const ssize_t n = ::write(fd, bytes.data() + done, size - done);
-        if (n >= 0) {
-            done += std::size_t(n);
-        } else if (errno != EINTR) {
-            error = errno;
+    for (auto piece = pieces.begin(); piece != pieces.end() && size > 0 && error == 0; ++piece) {
+        const std::size_t wanted = std::min(piece->size(), size);
+        for (std::size_t done = 0; done < wanted && error == 0;) {
+            const ssize_t n = ::write(fd, piece->data() + done, wanted - done);
+            if (n >= 0) {
+                done += std::size_t(n);
+            } else if (errno != EINTR) {
+                error = errno;
+            }
         }
+        size -= wanted;
     }
     if (error == 0) {
         error = fault;
@@ -524,7 +531,7 @@ int HeadlessHost::writeNative(const std::string& native, const std::string& byte
 }
 
 bool HeadlessHost::writeFile(const HostFilename& file, const std::string& bytes) {
-    const int error = writeNative(nativePath(file), bytes);
+    const int error = writeNative(nativePath(file), {std::string_view(bytes)});
     return error == 0 || fileAccessFailed(error);
 }
 
@@ -609,9 +616,9 @@ namespace {
 class HeadlessFileWriter final : public HostFileWriter {
 public:
     explicit HeadlessFileWriter(HeadlessHost& host) : host_(host) {}
-    bool write(const std::string& nativePath, const std::string& bytes, std::string& error,
-               HostFileInfo& info) override {
-        const int failure = host_.writeNative(nativePath, bytes, &info);
+    bool write(const std::string& nativePath, const std::vector<std::string_view>& pieces,
+               std::string& error, HostFileInfo& info) override {
+        const int failure = host_.writeNative(nativePath, pieces, &info);
         if (failure != 0) {
             error = std::generic_category().message(failure);
         }

@@ -159,9 +159,10 @@ public:
         writeFaultCountdown_ = nth;
         writeFaultError_ = error;
     }
-    // Writes `bytes` to the native path as writeFile does; 0 or the errno value of the failure.
-    // With `info`, sets it to the written file's size and time. Safe on any thread.
-    int writeNative(const std::string& native, const std::string& bytes,
+    // Writes the bytes of `pieces`, one after the other, to the native path as writeFile does;
+    // 0 or the errno value of the failure. With `info`, sets it to the written file's size and
+    // time. Safe on any thread.
+    int writeNative(const std::string& native, const std::vector<std::string_view>& pieces,
                     HostFileInfo* info = nullptr);
     void setCursor(int32_t cursor) override { cursors_.push_back(cursor); }
     void refresh(HostRefresh what) override { refreshes_.push_back(what); }

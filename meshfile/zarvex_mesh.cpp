@@ -84,6 +84,7 @@ public:
     void write(const char* bytes, std::size_t count) {
         out_.write(bytes, static_cast<std::streamsize>(count));
     }
+    void writeLarge(const char* bytes, std::size_t count) { write(bytes, count); }
 
     // Flushes and closes; a failure anywhere on the way, also in buffered data that only
     // reaches the disk now, is reported.
@@ -109,10 +110,43 @@ class StringSink {
 public:
     explicit StringSink(std::string& bytes) : bytes_(bytes) {}
     void write(const char* bytes, std::size_t count) { bytes_.append(bytes, count); }
+    void writeLarge(const char* bytes, std::size_t count) { write(bytes, count); }
     void finish() {}
 
 private:
     std::string& bytes_;
+};
+
+// Where the encoder's bytes go: small parts into one string, the packed lists left where they
+// lie, as pieces in file order.
+class PieceSink {
+public:
+    struct Piece {
+        // Null: the piece is `size` bytes of the small parts from `offset`.
+        const char* external = nullptr;
+        std::size_t offset = 0;
+        std::size_t size = 0;
+    };
+
+    explicit PieceSink(std::string& small) : small_(small) {}
+    void write(const char* bytes, std::size_t count) {
+        if (pieces_.empty() || pieces_.back().external != nullptr) {
+            pieces_.push_back({nullptr, small_.size(), 0});
+        }
+        small_.append(bytes, count);
+        pieces_.back().size += count;
+    }
+    void writeLarge(const char* bytes, std::size_t count) {
+        if (count > 0) {
+            pieces_.push_back({bytes, 0, count});
+        }
+    }
+    void finish() {}
+    const std::vector<Piece>& pieces() const { return pieces_; }
+
+private:
+    std::string& small_;
+    std::vector<Piece> pieces_;
 };
 
 template <class Sink> class MeshEncoder {
@@ -213,7 +247,7 @@ public:
 
 private:
     template <typename T> void writePacked(const std::vector<T>& list) {
-        out_.write(reinterpret_cast<const char*>(list.data()), list.size() * sizeof(T));
+        out_.writeLarge(reinterpret_cast<const char*>(list.data()), list.size() * sizeof(T));
     }
 
     Sink& out_;
@@ -384,6 +418,27 @@ std::string encodeMeshFile(const ZarvexMesh& mesh) {
     StringSink sink(bytes);
     MeshEncoder<StringSink>(sink).encode(mesh);
     return bytes;
+}
+
+EncodedMeshFile::EncodedMeshFile(ZarvexMesh mesh) : mesh_(std::move(mesh)) {
+    checkMesh(mesh_);
+    if (!kFileLayoutInMemory) {
+        small_ = encodeMeshFile(mesh_);
+        size_ = small_.size();
+        pieces_.emplace_back(small_);
+        return;
+    }
+    // The small parts are about the size of the whole file less its lists: reserved at once,
+    // the string never moves while the pieces are collected.
+    small_.reserve(encodedSize(mesh_) - (mesh_.verts.size() + mesh_.normals.size()) * kVec3Bytes -
+                   mesh_.uv_pairs.size() * kUVPairBytes - mesh_.triangles.size() * kTriangleBytes);
+    PieceSink sink(small_);
+    MeshEncoder<PieceSink>(sink).encode(mesh_);
+    for (const PieceSink::Piece& piece : sink.pieces()) {
+        pieces_.emplace_back(
+            piece.external != nullptr ? piece.external : small_.data() + piece.offset, piece.size);
+        size_ += piece.size;
+    }
 }
 
 void readMeshFile(const std::string& path, ZarvexMesh& mesh) {

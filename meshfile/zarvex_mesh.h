@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -87,6 +88,33 @@ void writeMeshFile(const std::string& path, const ZarvexMesh& mesh);
 // Throws ZarvexMeshExcep with the mesh checks' messages, "Vector too long." or
 // "String too long." as writeMeshFile does, and std::bad_alloc when memory runs out.
 std::string encodeMeshFile(const ZarvexMesh& mesh);
+
+// The bytes of the mesh file of a mesh without a copy of its lists: the file's small parts are
+// encoded here, its vertex, normal, UV and triangle lists are read in place from the mesh, which
+// this object owns so that it can be written on another thread.
+class EncodedMeshFile {
+public:
+    // Takes `mesh` over and encodes its small parts.
+    //
+    // Precondition: none; the mesh is checked first.
+    // Throws what encodeMeshFile throws, for the same meshes.
+    explicit EncodedMeshFile(ZarvexMesh mesh);
+    EncodedMeshFile(const EncodedMeshFile&) = delete;
+    EncodedMeshFile& operator=(const EncodedMeshFile&) = delete;
+
+    // The file's bytes in order: their concatenation is exactly what encodeMeshFile returns.
+    // Valid as long as this object; no piece is empty.
+    const std::vector<std::string_view>& pieces() const { return pieces_; }
+    // Bytes of the whole file.
+    std::size_t size() const { return size_; }
+    const ZarvexMesh& mesh() const { return mesh_; }
+
+private:
+    ZarvexMesh mesh_;
+    std::string small_;
+    std::vector<std::string_view> pieces_;
+    std::size_t size_ = 0;
+};
 
 // Reads the mesh file at `path` (native 8-bit path text) into `mesh`, replacing its contents.
 //

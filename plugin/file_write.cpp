@@ -32,6 +32,19 @@ bool FileReplacement::write(const HostFilename& file, const std::string& bytes) 
     return written(file, files_.writeFile(temporaryFile(file), bytes), std::string());
 }
 
+bool FileReplacement::write(const HostFilename& file, const std::vector<std::string_view>& pieces) {
+    // A stream of its own: begin() may have one open for another file.
+    std::unique_ptr<HostFileStream> stream = files_.createFileStream(temporaryFile(file));
+    bool ok = stream != nullptr;
+    for (auto piece = pieces.begin(); ok && piece != pieces.end(); ++piece) {
+        ok = stream->write(piece->data(), piece->size());
+    }
+    ok = ok && stream->close();
+    // Closed before a failed file is removed: some systems keep an open file.
+    stream.reset();
+    return written(file, ok, std::string());
+}
+
 bool FileReplacement::written(const HostFilename& file, bool ok, const std::string& reason) {
     if (!ok) {
         if (reason.empty()) {
@@ -145,4 +158,16 @@ bool replaceFile(HostApplication& files, const HostFilename& file, const std::st
 
 bool replaceFile(const HostFilename& file, const std::string& bytes, std::string* error) {
     return replaceFile(host(), file, bytes, error);
+}
+
+bool replaceFile(const HostFilename& file, const std::vector<std::string_view>& pieces,
+                 std::string* error) {
+    FileReplacement replacement(host());
+    if (replacement.write(file, pieces) && replacement.commit()) {
+        return true;
+    }
+    if (error != nullptr) {
+        *error = replacement.error();
+    }
+    return false;
 }

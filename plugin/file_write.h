@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -31,6 +32,9 @@ public:
     // Writes `bytes` beside `file`. False when that failed; error() then says why. A file given
     // twice is replaced by its last bytes.
     bool write(const HostFilename& file, const std::string& bytes);
+    // The same with the bytes of `pieces`, one after the other (a file held in several parts).
+    // A file being written piece by piece (begin()) is not disturbed.
+    bool write(const HostFilename& file, const std::vector<std::string_view>& pieces);
     // The temporary file that write() fills for `file`, for a writer elsewhere (such as a
     // HostFileWriter on another thread) that then reports it with written().
     static HostFilename temporaryFile(const HostFilename& file);
@@ -87,3 +91,6 @@ bool replaceFile(HostApplication& files, const HostFilename& file, const std::st
 
 // The same through the plug-in's host. Needs the host.
 bool replaceFile(const HostFilename& file, const std::string& bytes, std::string* error = nullptr);
+// The same with the bytes of `pieces`, one after the other. Needs the host.
+bool replaceFile(const HostFilename& file, const std::vector<std::string_view>& pieces,
+                 std::string* error = nullptr);

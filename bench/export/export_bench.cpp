@@ -38,7 +38,7 @@ constexpr int kGridSide = 1000;
 // only, to put the hashing's gain on record.
 class MapDeduplicator final : public MeshDeduplicator {
 public:
-    void reserve(std::size_t) override {}
+    void reserve(std::size_t, std::size_t) override {}
     uint32_t vertex(ZarvexMesh& mesh, const ZarvexVec3& p, const ZarvexVec3& n,
                     bool smoothed) override {
         const auto key = smoothed ? std::make_tuple(p.x, p.y, p.z, n.x, n.y, n.z)
@@ -221,12 +221,22 @@ void BM_FwriteGridBytes(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
+// The file system's share of a run varies by several times from one write to the next (page
+// cache, write-back, journal), so each of these runs several times and reports its median and
+// its fastest run beside the mean.
+double fastest(const std::vector<double>& runs) {
+    return runs.empty() ? 0.0 : *std::min_element(runs.begin(), runs.end());
+}
+
 BENCHMARK(BM_GatherGrid)
     ->ArgName("phong")
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", fastest)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_GatherGridOrderedMap)
     ->ArgName("phong")
     ->Arg(0)
@@ -238,7 +248,10 @@ BENCHMARK(BM_ExportMeshGrid)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", fastest)
+    ->ReportAggregatesOnly(true)
     ->UseRealTime();
 BENCHMARK(BM_FwriteGridBytes)
     ->ArgNames({"phong", "sync"})
@@ -247,7 +260,10 @@ BENCHMARK(BM_FwriteGridBytes)
     ->Args({0, 1})
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", fastest)
+    ->ReportAggregatesOnly(true)
     ->UseRealTime();
 
 // Deduplication alone on a stream without locality: 4,000,000 corners over 1,000,000 distinct
@@ -271,7 +287,7 @@ void BM_DeduplicateShuffled(benchmark::State& state) {
         HashMeshDeduplicator hashed;
         MapDeduplicator map;
         MeshDeduplicator& d = useMap ? static_cast<MeshDeduplicator&>(map) : hashed;
-        d.reserve(corners.size() / 4);
+        d.reserve(corners.size() / 4, 0);
         const ZarvexVec3 normal{1, 0, 0};
         for (const ZarvexVec3& p : corners) {
             benchmark::DoNotOptimize(d.vertex(mesh, p, normal, false));

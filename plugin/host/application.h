@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class GeDialog;
@@ -113,11 +114,11 @@ class HostFileWriter {
 public:
     virtual ~HostFileWriter() = default;
     // Replaces the file at `nativePath` (the text HostApplication::nativePath gave) with
-    // exactly `bytes`, as writeFile does, and sets `info` to what fileInfo gives for it now.
-    // False when that failed; `error` is then the system's reason ("No space left on device").
-    // Never throws except std::bad_alloc.
-    virtual bool write(const std::string& nativePath, const std::string& bytes, std::string& error,
-                       HostFileInfo& info) = 0;
+    // exactly the bytes of `pieces`, one after the other, as writeFile does, and sets `info` to
+    // what fileInfo gives for it now. False when that failed; `error` is then the system's
+    // reason ("No space left on device"). Never throws except std::bad_alloc.
+    virtual bool write(const std::string& nativePath, const std::vector<std::string_view>& pieces,
+                       std::string& error, HostFileInfo& info) = 0;
 };
 
 // --- Busy pointer and refresh calls (commands that run an export) ---

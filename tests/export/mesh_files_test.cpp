@@ -215,9 +215,13 @@ class RecordingWriter final : public HostFileWriter {
 public:
     explicit RecordingWriter(std::vector<std::string>& written, std::thread::id& thread)
         : written_(written), thread_(thread) {}
-    bool write(const std::string& nativePath, const std::string& bytes, std::string& error,
-               HostFileInfo&) override {
+    bool write(const std::string& nativePath, const std::vector<std::string_view>& pieces,
+               std::string& error, HostFileInfo&) override {
         thread_ = std::this_thread::get_id();
+        std::string bytes;
+        for (std::string_view piece : pieces) {
+            bytes.append(piece);
+        }
         written_.push_back(nativePath + "=" + bytes);
         if (nativePath == "bad") {
             error = "No space left on device";

@@ -203,6 +203,29 @@ TEST_F(Mesh, LightPlaneFromATemporaryDocumentUsesTheLightMaterial) {
     EXPECT_EQ(consoleStartingWith("--Exported mesh: ").size(), 1u);
 }
 
+TEST_F(Mesh, AFailedWriteOutsideARunLeavesThePreviousFile) {
+    headless::HObject* cube = addCube("Cube");
+    MeshGatherer first;
+    ASSERT_EQ(exporter.exportMesh(first, cube->document(), HostFilename("D:\\out\\models.room"),
+                                  HostFilename("cube"), cube, 1.0f, nullptr),
+              1);
+    const ZarvexMesh before = readMesh("cube.zvmesh");
+    // Another scale: other bytes, which must not reach the file.
+    host.failWrite(1, ENOSPC);
+    MeshGatherer second;
+    EXPECT_EQ(exporter.exportMesh(second, cube->document(), HostFilename("D:\\out\\models.room"),
+                                  HostFilename("cube"), cube, 2.0f, nullptr),
+              0);
+    EXPECT_TRUE(consoleHas("Could not write the mesh file of \"Cube\": "
+                           "D:\\out\\models.room\\cube.zvmesh: No space left on device"));
+    const ZarvexMesh after = readMesh("cube.zvmesh");
+    ASSERT_EQ(after.verts.size(), before.verts.size());
+    EXPECT_EQ(std::memcmp(after.verts.data(), before.verts.data(),
+                          before.verts.size() * sizeof(ZarvexVec3)),
+              0);
+    EXPECT_FALSE(std::filesystem::exists(root / "out" / "models.room" / "cube.zvmesh.tmp"));
+}
+
 TEST_F(Mesh, TextureTagWithoutMaterialPrintsAnEmptyName) {
     headless::HObject* cube = addCube("Cube");
     addTextureTag(cube, nullptr);
@@ -245,7 +268,7 @@ TEST(Deduplication, GivesTheOrderedMapsIndicesInOrderOfFirstUse) {
     std::uniform_int_distribution<int> pick(0, 6);
     for (const bool smoothed : {false, true}) {
         HashMeshDeduplicator hashed;
-        hashed.reserve(16);
+        hashed.reserve(16, 16);
         ZarvexMesh mesh;
         MapReference reference;
         for (int i = 0; i < 20000; ++i) {
@@ -279,7 +302,7 @@ TEST(Deduplication, NormalsOfMeshLength) {
 // The ordered-map method behind the gatherer's own interface.
 class MapDeduplicator final : public MeshDeduplicator {
 public:
-    void reserve(std::size_t) override {}
+    void reserve(std::size_t, std::size_t) override {}
     uint32_t vertex(ZarvexMesh& mesh, const ZarvexVec3& p, const ZarvexVec3& n,
                     bool smoothed) override {
         const uint32_t index = reference_.vertex(p, n, smoothed);

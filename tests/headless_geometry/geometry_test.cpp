@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace headless {
 namespace {
@@ -84,6 +85,28 @@ TEST(PhongNormals, HonourTheSmoothingAngle) {
     // Above it, smooth again.
     phong->data().setReal(PhongTagParam::kAngle, 1.6f);
     expectNear(cornerNormal(0, 0), normalized(corner));
+}
+
+TEST(PhongNormals, AHalfTurnLimitGivesTheUnlimitedNormalsBitForBit) {
+    // A sphere (fans and rings, many polygons per point) with a repeated corner and a corner
+    // past the points: both ways must sum the same faces in the same order.
+    HObject sphere(HostType::kSphere);
+    sphere.data().setInt(SphereParam::kSegments, 12);
+    std::unique_ptr<HObject> mesh = buildPrimitive(sphere);
+    std::vector<HostPolygon> polygons = mesh->polygons();
+    polygons.push_back({0, 1, 0, 2});
+    polygons.push_back({1, 2, 3, int32_t(mesh->points().size()) + 5});
+    mesh->setPolygons(polygons);
+    HTag* phong = addTag(*mesh, HostType::kPhongTag);
+    const std::vector<Vector> unlimited = mesh->phongNormals();
+    phong->data().setBool(PhongTagParam::kAngleLimit, true);
+    phong->data().setReal(PhongTagParam::kAngle, 3.14159265f);
+    const std::vector<Vector> halfTurn = mesh->phongNormals();
+    ASSERT_EQ(unlimited.size(), polygons.size() * 4);
+    ASSERT_EQ(halfTurn.size(), unlimited.size());
+    for (std::size_t i = 0; i < unlimited.size(); ++i) {
+        EXPECT_EQ(std::memcmp(&unlimited[i], &halfTurn[i], sizeof(Vector)), 0) << i;
+    }
 }
 
 TEST(Primitives, CachesFollowTheirParameters) {

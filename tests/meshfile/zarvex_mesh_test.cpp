@@ -174,11 +174,26 @@ TEST_F(MeshFileTest, SingleTriangleLaysOutItsListsInOrder) {
 TEST_F(MeshFileTest, EncodedBytesAreTheFilesBytes) {
     ZarvexMesh longName = emptyExportMesh();
     longName.used_materials = {std::string(kMaxMeshStringLength, 'm')};
-    for (const ZarvexMesh& mesh : {emptyExportMesh(), fullMesh(), longName}) {
+    ZarvexMesh noNormals = fullMesh();
+    noNormals.normals.clear();
+    for (const ZarvexMesh& mesh : {emptyExportMesh(), fullMesh(), longName, noNormals}) {
         const std::string file = path("encoded.zvmesh");
         writeMeshFile(file, mesh);
         const std::string bytes = encodeMeshFile(mesh);
         EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), readBytes(file));
+        // The same bytes as pieces, the large ones read from the mesh the file owns.
+        const EncodedMeshFile pieces(mesh);
+        std::string joined;
+        for (std::string_view piece : pieces.pieces()) {
+            EXPECT_FALSE(piece.empty());
+            joined.append(piece);
+        }
+        EXPECT_EQ(joined, bytes);
+        EXPECT_EQ(pieces.size(), bytes.size());
+        if (!mesh.triangles.empty()) {
+            EXPECT_EQ(static_cast<const void*>(pieces.pieces().back().data()),
+                      static_cast<const void*>(pieces.mesh().triangles.data()));
+        }
     }
     // The checks of the writer, with its messages.
     ZarvexMesh tooLong = emptyExportMesh();
@@ -191,6 +206,12 @@ TEST_F(MeshFileTest, EncodedBytesAreTheFilesBytes) {
     for (const auto& [mesh, message] : refused) {
         try {
             encodeMeshFile(mesh);
+            ADD_FAILURE() << message;
+        } catch (const ZarvexMeshExcep& e) {
+            EXPECT_STREQ(e.what(), message);
+        }
+        try {
+            EncodedMeshFile{mesh};
             ADD_FAILURE() << message;
         } catch (const ZarvexMeshExcep& e) {
             EXPECT_STREQ(e.what(), message);
