@@ -5,6 +5,32 @@
 
 #include <algorithm>
 
+namespace {
+
+template <class T> bool sameValue(const T& a, const T& b) {
+    return a == b;
+}
+
+// Boxed values are the same when their contents are.
+template <class T>
+bool sameValue(const std::shared_ptr<const T>& a, const std::shared_ptr<const T>& b) {
+    return a == b || *a == *b;
+}
+
+} // namespace
+
+bool HostValue::operator==(const HostValue& o) const {
+    if (v_.index() != o.v_.index()) {
+        return false;
+    }
+    return std::visit(
+        [&o](const auto& mine) {
+            using Alternative = std::decay_t<decltype(mine)>;
+            return sameValue(mine, std::get<Alternative>(o.v_));
+        },
+        v_);
+}
+
 HostValueType HostContainer::type(int32_t id) const {
     const HostValue* v = find(id);
     return v ? v->type() : HostValueType::None;
@@ -27,6 +53,12 @@ const HostValue* HostContainer::find(int32_t id) const {
 HostValue& HostContainer::slot(int32_t id) {
     auto it = lowerBound(values_, id);
     if (it == values_.end() || it->first != id) {
+        if (values_.size() == values_.capacity()) {
+            // Half again rather than twice: most nodes hold a handful of values and keep them.
+            const std::size_t at = std::size_t(it - values_.begin());
+            values_.reserve(std::max<std::size_t>(4, values_.size() + values_.size() / 2));
+            it = values_.begin() + std::ptrdiff_t(at);
+        }
         it = values_.emplace(it, id, HostValue());
     }
     return it->second;

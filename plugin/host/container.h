@@ -6,7 +6,9 @@
 #include "plugin/host/types.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -30,6 +32,9 @@ struct HostCustomData {
 
 enum class HostValueType { None, Bool, Int, Real, Vector, String, Filename, Link, Custom };
 
+// One parameter value. Texts, file names and custom data are kept behind a shared pointer to an
+// unchangeable copy, so that a value is 24 bytes rather than 48: a document of a million
+// instances holds about six values per object, and copies of a node share its texts.
 class HostValue {
 public:
     HostValue() = default;
@@ -37,20 +42,38 @@ public:
     HostValue(int32_t v) : v_(v) {}
     HostValue(Real v) : v_(v) {}
     HostValue(const Vector& v) : v_(v) {}
-    HostValue(std::string v) : v_(std::move(v)) {}
-    HostValue(const char* v) : v_(std::string(v)) {}
-    HostValue(HostFilename v) : v_(std::move(v)) {}
+    HostValue(std::string v) : v_(box(std::move(v))) {}
+    HostValue(const char* v) : v_(box(std::string(v))) {}
+    HostValue(HostFilename v) : v_(box(std::move(v))) {}
     HostValue(HostLink v) : v_(v) {}
-    HostValue(HostCustomData v) : v_(std::move(v)) {}
+    HostValue(HostCustomData v) : v_(box(std::move(v))) {}
+    // Copied only, never moved: a moved-from value would hold no text at all.
+    HostValue(const HostValue&) = default;
+    HostValue& operator=(const HostValue&) = default;
 
     HostValueType type() const { return HostValueType(v_.index()); }
-    template <class T> const T* get() const { return std::get_if<T>(&v_); }
-    bool operator==(const HostValue& o) const { return v_ == o.v_; }
-    bool operator!=(const HostValue& o) const { return !(v_ == o.v_); }
+    template <class T> const T* get() const {
+        if constexpr (kBoxed<T>) {
+            const Box<T>* b = std::get_if<Box<T>>(&v_);
+            return b != nullptr ? b->get() : nullptr;
+        } else {
+            return std::get_if<T>(&v_);
+        }
+    }
+    bool operator==(const HostValue& o) const;
+    bool operator!=(const HostValue& o) const { return !(*this == o); }
 
 private:
-    std::variant<std::monostate, bool, int32_t, Real, Vector, std::string, HostFilename, HostLink,
-                 HostCustomData>
+    template <class T> using Box = std::shared_ptr<const T>;
+    template <class T>
+    static constexpr bool kBoxed =
+        std::is_same_v<T, std::string> || std::is_same_v<T, HostFilename> ||
+        std::is_same_v<T, HostCustomData>;
+    template <class T> static Box<T> box(T v) { return std::make_shared<const T>(std::move(v)); }
+
+    // In the order of HostValueType.
+    std::variant<std::monostate, bool, int32_t, Real, Vector, Box<std::string>, Box<HostFilename>,
+                 HostLink, Box<HostCustomData>>
         v_;
 };
 

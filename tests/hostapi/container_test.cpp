@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -56,6 +58,51 @@ TEST(HostContainer, CopiesAreIndependentAndCompareByValue) {
     EXPECT_FALSE(a == b);
     b.setInt(1, 1);
     EXPECT_TRUE(a == b);
+}
+
+TEST(HostContainer, TextsFileNamesAndCustomDataCompareAndCopyByContent) {
+    HostContainer a;
+    a.setString(1, "text");
+    a.setFilename(2, HostFilename("C:\\maps\\a.png"));
+    a.setCustom(3, HostCustomData{1001053, std::string("\0\1", 2)});
+    HostContainer b;
+    b.setCustom(3, HostCustomData{1001053, std::string("\0\1", 2)});
+    b.setString(1, std::string("te") + "xt");
+    b.setFilename(2, HostFilename("C:\\maps\\a.png"));
+    EXPECT_TRUE(a == b);
+    HostContainer copy = a;
+    copy.setString(1, "other");
+    copy.setCustom(3, HostCustomData{1001053, "x"});
+    EXPECT_EQ(a.getString(1), "text");
+    EXPECT_EQ(a.getCustom(3).data, std::string("\0\1", 2));
+    EXPECT_FALSE(a == copy);
+    EXPECT_FALSE(HostValue(std::string("a")) == HostValue(HostFilename("a")));
+    EXPECT_TRUE(HostValue("a") == HostValue(std::string("a")));
+    EXPECT_FALSE(HostValue("a") != HostValue(std::string("a")));
+}
+
+TEST(HostContainer, ValuesSetInAnyOrderStayFoundAsTheContainerGrows) {
+    // IDs set in a scrambled order across several growths of the container.
+    HostContainer c;
+    std::vector<int32_t> ids;
+    for (int32_t k = 0; k < 40; ++k) {
+        ids.push_back((k * 17) % 40 * 3 - 20);
+    }
+    for (int32_t id : ids) {
+        c.setString(id, "v" + std::to_string(id));
+        c.setInt(id + 1000, id);
+    }
+    for (int32_t id : ids) {
+        EXPECT_EQ(c.getString(id), "v" + std::to_string(id));
+        EXPECT_EQ(c.getInt(id + 1000), id);
+    }
+    ASSERT_EQ(c.values().size(), 80u);
+    for (std::size_t i = 1; i < c.values().size(); ++i) {
+        EXPECT_LT(c.values()[i - 1].first, c.values()[i].first);
+    }
+    c.remove(ids[5]);
+    EXPECT_FALSE(c.has(ids[5]));
+    EXPECT_EQ(c.getString(ids[6]), "v" + std::to_string(ids[6]));
 }
 
 } // namespace
