@@ -27,6 +27,7 @@
 
 #include "export/hierarchy.h"
 #include "export/mesh.h"
+#include "export/object_index.h"
 #include "plugin/host/container.h"
 
 class FileReplacement;
@@ -343,7 +344,7 @@ protected:
     // records hold, each instanced object's position in its list, and the first record per
     // material (built on demand, for the records present then).
     std::unordered_set<std::string> helperNames_;
-    std::unordered_map<const HostObject*, std::size_t> instancedIndex_;
+    ObjectIndex instancedIndex_;
     std::unordered_map<const HostMaterial*, std::size_t> helperByMaterial_;
     std::size_t helpersIndexed_ = 0;
     // Referenced objects whose instance expansion is under way, outermost first, so that
