@@ -186,6 +186,9 @@ public:
     bool writeMeshOnce(HostDocument* document, HostObject* object, int32_t index,
                        const HostFilename& meshFile,
                        const std::vector<MaterialHelperRecord>* helpers);
+    // While the scene is printed as it is made: the mesh element writeMeshElement writes,
+    // printed straight into the scene file in the same bytes.
+    void printMeshElement(HostObject* object, const HostFilename& meshFile);
     // Mode 3: a polygon object; 2 an area-light plane and 1 a spot-light plane, which need
     // `light`. Nothing written (false) for a light mode without a light.
     bool writeModelElement(HostObject* object, int32_t index, const HostFilename& meshFile,
@@ -343,9 +346,10 @@ protected:
     std::unordered_map<const HostObject*, std::size_t> instancedIndex_;
     std::unordered_map<const HostMaterial*, std::size_t> helperByMaterial_;
     std::size_t helpersIndexed_ = 0;
-    // Referenced objects whose instance expansion is under way, so that instances that refer to
-    // each other's subtrees do not expand without end.
-    std::unordered_set<const HostObject*> expanding_;
+    // Referenced objects whose instance expansion is under way, outermost first, so that
+    // instances that refer to each other's subtrees do not expand without end. At most
+    // kMaxInstanceNesting long: a list is searched faster than a set is kept for so few.
+    std::vector<const HostObject*> expanding_;
     // Light profiles reported missing in this run, with the node that uses each, so that every
     // one is reported once.
     std::set<std::pair<std::string, std::string>> missingProfiles_;

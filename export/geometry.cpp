@@ -115,7 +115,11 @@ bool ZarvexSceneExporter::writeMeshOnce(HostDocument* document, HostObject* obje
                 return false;
             }
         }
-        writeMeshElement(object, index, meshFile);
+        if (printing_) {
+            printMeshElement(object, meshFile);
+        } else {
+            writeMeshElement(object, index, meshFile);
+        }
         setMeshState(index, MeshState::Written);
         return true;
     case MeshState::Written:
@@ -125,6 +129,33 @@ bool ZarvexSceneExporter::writeMeshOnce(HostDocument* document, HostObject* obje
         break;
     }
     return false;
+}
+
+void ZarvexSceneExporter::printMeshElement(HostObject* object, const HostFilename& meshFile) {
+    printFinishedElements();
+    if (object->tag(PluginId::kSubdivisionTag, 0) != nullptr) {
+        // Rare enough to be built and printed as a tree.
+        writeMeshElement(object, 0, meshFile);
+        printFinishedElements();
+        return;
+    }
+    // The elements writeMeshElement makes without a subdivision tag, in the bytes they print as.
+    const HostFilename file = meshFile.file();
+    std::string& out = printed_;
+    out += "    <mesh>\n        <!--";
+    // As a comment node holds it: up to a NUL.
+    out += xmlCommentText(object->name()).c_str();
+    out += "-->\n        <name>";
+    appendXmlText(file.text(), out);
+    out += "</name>\n        <normal_smoothing>";
+    out += object->tag(HostType::kPhongTag, 0) != nullptr ? "true" : "false";
+    out += "</normal_smoothing>\n        <external>\n            <path>";
+    appendXmlText(meshFilePath(file).text(), out);
+    out += "</path>\n        </external>\n        <merge_vertices_with_same_pos_and_normal>false"
+           "</merge_vertices_with_same_pos_and_normal>\n    </mesh>\n";
+    if (runFiles_ != nullptr) {
+        flushPrinted(*runFiles_, false);
+    }
 }
 
 bool ZarvexSceneExporter::writeModelElement(HostObject* object, int32_t,

@@ -11,13 +11,26 @@ void TolvaneHierarchy::walk(HostObject* object, const HostMatrix& parent, bool s
     // An explicit stack: object trees may be deeper than the call stack. Each object is handed
     // over before its cache's objects, those before its children, and those before its next
     // sibling.
-    struct Pending {
-        HostObject* object;
-        HostMatrix parent;
-        bool single;
-        bool visible;
-    };
-    std::vector<Pending> stack{{object, parent, single, inheritedVisible}};
+    if (stacks_.size() <= walksUnderWay_) {
+        stacks_.resize(walksUnderWay_ + 1);
+    }
+    // Released for the next walk at this level however this one ends.
+    struct UnderWay {
+        std::size_t& count;
+        explicit UnderWay(std::size_t& c) : count(c) { ++count; }
+        ~UnderWay() { --count; }
+    } underWay(walksUnderWay_);
+    // A reference into stacks_ would dangle once a nested walk grows it.
+    const std::size_t level = walksUnderWay_ - 1;
+    std::vector<Pending> stack = std::move(stacks_[level]);
+    stack.clear();
+    stack.push_back({object, parent, single, inheritedVisible});
+    struct GiveBack {
+        std::vector<std::vector<Pending>>& stacks;
+        std::size_t level;
+        std::vector<Pending>& stack;
+        ~GiveBack() { stacks[level] = std::move(stack); }
+    } giveBack{stacks_, level, stack};
     while (!stack.empty()) {
         const Pending at = stack.back();
         stack.pop_back();

@@ -5,6 +5,9 @@
 #include "plugin/host/hierarchy.h"
 #include "plugin/host/types.h"
 
+#include <cstddef>
+#include <vector>
+
 class HostDocument;
 class HostObject;
 
@@ -27,6 +30,20 @@ public:
     void walkFrom(HostDocument* doc, HostObject* start, const HostMatrix& matrix, bool single,
                   bool visible);
 
+private:
+    // An object still to be walked, with what its parent passes down.
+    struct Pending {
+        HostObject* object;
+        HostMatrix parent;
+        bool single;
+        bool visible;
+    };
+    // The stacks of the walks under way, one per nesting level (a visit may start a walk of its
+    // own), kept between walks so that a walk allocates nothing once they have grown.
+    std::vector<std::vector<Pending>> stacks_;
+    std::size_t walksUnderWay_ = 0;
+
+public:
     // Makes the host build the cache of every generator and deformer before they are read.
     class CacheRebuilder : public Hierarchy {
     public:

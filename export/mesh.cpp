@@ -16,6 +16,7 @@
 #include "plugin/host/tag.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -447,10 +448,14 @@ std::vector<const MaterialHelperRecord*>
 ZarvexSceneExporter::collectUsedHelpers(HostObject* object) {
     std::vector<const MaterialHelperRecord*> used;
     HostPolygonObject* polygons = object != nullptr ? object->toPolygonObject() : nullptr;
-    if (polygons == nullptr) {
+    // Without helpers or texture tags no group finds a helper.
+    if (polygons == nullptr || materialHelpers_.empty()) {
         return used;
     }
     const std::vector<HostTextureTag*> tags = collectTextureTags(object);
+    if (tags.empty()) {
+        return used;
+    }
     for (const PolygonGroup& group : polygonGroups(object, int32_t(polygons->polygons().size()))) {
         HostTextureTag* tag = findTextureTag(tags, group.selection);
         const MaterialHelperRecord* record = helperForMaterial(tag ? tag->material() : nullptr);
@@ -732,10 +737,27 @@ XXH128_hash_t hashOf(const std::vector<std::string_view>& pieces) {
     return XXH3_128bits_digest(&state);
 }
 
-std::string secondsWithThreeDecimals(int32_t ms) {
+// Milliseconds as seconds with three decimals, as "%.3f" prints float(ms) / 1000.
+void appendSecondsWithThreeDecimals(std::string& out, int32_t ms) {
     char buffer[64];
+    // Below 1,000 s the float is within 0.00006 of ms / 1000, so "%.3f" prints ms's digits.
+    if (ms >= 0 && ms < 1000000) {
+        char* end = std::to_chars(buffer, buffer + sizeof buffer, ms / 1000).ptr;
+        const int fraction = ms % 1000;
+        *end++ = '.';
+        *end++ = char('0' + fraction / 100);
+        *end++ = char('0' + fraction / 10 % 10);
+        *end++ = char('0' + fraction % 10);
+        out.append(buffer, end);
+        return;
+    }
     std::snprintf(buffer, sizeof buffer, "%.3f", double(float(ms) / 1000.0f));
-    return buffer;
+    out += buffer;
+}
+
+void appendNumber(std::string& out, int32_t value) {
+    char buffer[16];
+    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
 } // namespace
@@ -752,14 +774,26 @@ namespace {
 
 // The summary line of a mesh up to its times, which follow in meshSummary.
 std::string meshCounts(const std::string& name, const MeshGatherer& gatherer) {
-    return "--Exported mesh: " + name + ", " + std::to_string(gatherer.triangleCount) + " Tris, " +
-           std::to_string(gatherer.vertexCount) + " Vertices, " + std::to_string(gatherer.uvCount) +
-           " UVs. Processing Time: ";
+    std::string counts;
+    counts.reserve(name.size() + 160);
+    counts += "--Exported mesh: ";
+    counts += name;
+    counts += ", ";
+    appendNumber(counts, gatherer.triangleCount);
+    counts += " Tris, ";
+    appendNumber(counts, gatherer.vertexCount);
+    counts += " Vertices, ";
+    appendNumber(counts, gatherer.uvCount);
+    counts += " UVs. Processing Time: ";
+    return counts;
 }
 
-std::string meshSummary(const std::string& counts, int32_t processingMs, int32_t exportMs) {
-    return counts + secondsWithThreeDecimals(processingMs) +
-           "s. Export Time: " + secondsWithThreeDecimals(exportMs) + "s";
+std::string meshSummary(std::string counts, int32_t processingMs, int32_t exportMs) {
+    appendSecondsWithThreeDecimals(counts, processingMs);
+    counts += "s. Export Time: ";
+    appendSecondsWithThreeDecimals(counts, exportMs);
+    counts += 's';
+    return counts;
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "plugin/host/object.h"
 #include "plugin/plugin_ids.h"
 
+#include <algorithm>
+
 namespace {
 
 // Instances expanded inside instances, at most.
@@ -92,7 +94,7 @@ bool ZarvexSceneExporter::visitObject(HostObject* object, const HostMatrix& glob
         // Instances that refer into each other's subtrees would expand without end: a target
         // already being expanded further up is left out, and so are instances nested deeper than
         // the walk goes.
-        if (expanding_.count(target) != 0) {
+        if (std::find(expanding_.begin(), expanding_.end(), target) != expanding_.end()) {
             say("Instance " + object->name() + " leads back to itself: left out");
             break;
         }
@@ -101,12 +103,12 @@ bool ZarvexSceneExporter::visitObject(HostObject* object, const HostMatrix& glob
                 std::to_string(kMaxInstanceNesting) + " instances: left out");
             break;
         }
-        expanding_.insert(target);
+        expanding_.push_back(target);
         const int32_t remembered = objectIndex_;
         objectIndex_ = instancedObjects_[record->second].index;
         walkFrom(document_, target, global, true, true);
         objectIndex_ = remembered;
-        expanding_.erase(target);
+        expanding_.pop_back();
         break;
     }
     default:

@@ -6,7 +6,7 @@
 //   build/bench/export_bench --benchmark_filter=Grid
 //   build/bench/export_bench --benchmark_filter='ExportMeshGrid|FwriteGridBytes'
 //   build/bench/export_bench --benchmark_filter='ExportDocument/.*nogeometry:0|RawFiles'
-//   build/bench/export_bench --benchmark_filter=ExportFrames
+//   build/bench/export_bench --benchmark_filter='ExportFrames|ExportKeptFrame'
 //
 #include "export/exporter.h"
 #include "headless/host.h"
@@ -421,6 +421,43 @@ BENCHMARK(BM_ExportFrames)
     ->Args({10000, 10})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
+    ->UseRealTime();
+
+// One frame of a static export job after its first: the exporter has exported the document once
+// (untimed), so every mesh file is unchanged and kept; what remains is the walk, the gathering
+// and hashing of each mesh, the scene and its file.
+#ifndef KEPT_ITERATIONS
+#define KEPT_ITERATIONS 5
+#endif
+void BM_ExportKeptFrame(benchmark::State& state) {
+    const int n = int(state.range(0));
+    auto doc = std::make_unique<headless::HDocument>();
+    fillDocument(*doc, n);
+    ZarvexSceneExporter exporter;
+    exporter.configureExport(doc.get(), HostFilename("D:\\out\\kept.zvs"), false, false, false);
+    if (exporter.exportScene() != 1) {
+        state.SkipWithError("export failed");
+        return;
+    }
+    bench().host.clearConsole();
+    int frame = 0;
+    for (auto _ : state) {
+        exporter.setFrameNumber(++frame);
+        if (exporter.exportScene() != 1) {
+            state.SkipWithError("export failed");
+            return;
+        }
+        bench().host.clearConsole();
+    }
+    state.counters["objects"] = double(n);
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+BENCHMARK(BM_ExportKeptFrame)
+    ->ArgName("objects")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(KEPT_ITERATIONS)
     ->UseRealTime();
 
 // A scene of about 400,000 triangles through the whole export: a smoothed plane, a subdivided
