@@ -356,18 +356,19 @@ void saveObject(HObject& object, TiXmlElement& parent) {
 
 // Parses the parts of the objects list ahead of the loader, on a worker thread: TinyXML's parse
 // of each object needs nothing of the host, while creating the nodes must stay on the host's
-// thread. Parts go over in batches, so the two threads meet once a batch rather than once an
-// object, and a used batch goes back to the worker to be freed there: memory is returned on the
-// thread that took it, not across threads under the allocator's lock. A bounded queue keeps only
-// a few hundred parsed objects in memory; they come out in the order of the file.
+// thread. The parts come from `source`, which the loader's thread calls for more whenever it
+// would otherwise wait or the worker runs short: when the source checks the text as it goes,
+// that check runs beside the worker's parse instead of before it. Parts go over in batches, so
+// the two threads meet once a batch rather than once an object, and a used batch goes back to
+// the worker to be freed there: memory is returned on the thread that took it, not across
+// threads under the allocator's lock. Bounded queues keep only a few thousand parts and a few
+// hundred parsed objects in memory; they come out in the order of the file.
 class PartsAhead {
 public:
-    PartsAhead(const std::string& text, const std::vector<XmlPart>& parts)
-        : text_(text), parts_(parts) {
-        if (parts_.size() > kAlone) {
-            worker_ = std::thread([this] { parseAll(); });
-        }
-    }
+    // Appends the next few parts of the text to its argument; false once there are no more.
+    using Source = std::function<bool(std::vector<XmlPart>&)>;
+
+    PartsAhead(const std::string& text, Source source) : text_(text), source_(std::move(source)) {}
     ~PartsAhead() {
         if (worker_.joinable()) {
             {
@@ -381,26 +382,21 @@ public:
     PartsAhead(const PartsAhead&) = delete;
     PartsAhead& operator=(const PartsAhead&) = delete;
 
-    // The next part parsed: its document (whose root element is the part's object) and
-    // whether TinyXML accepted it.
+    // A part, its document (whose root element is the part's object) and whether TinyXML
+    // accepted it.
     struct Parsed {
+        XmlPart part;
         std::unique_ptr<TiXmlDocument> document;
         bool ok = false;
     };
     using Batch = std::vector<Parsed>;
 
-    // The next part, valid until the next call.
-    const Parsed& next() {
-        if (!worker_.joinable()) {
-            current_.clear();
-            current_.push_back(parse(parts_[taken_++]));
-            return current_.front();
+    // The next part, valid until the next call; null when there are no more.
+    const Parsed* next() {
+        if (inCurrent_ == current_.size() && !(worker_.joinable() ? takeBatch() : parseHere())) {
+            return nullptr;
         }
-        if (inCurrent_ == current_.size()) {
-            takeBatch();
-        }
-        ++taken_;
-        return current_[inCurrent_++];
+        return &current_[inCurrent_++];
     }
 
 private:
@@ -408,49 +404,117 @@ private:
     static constexpr std::size_t kAlone = 1000;
     static constexpr std::size_t kBatch = 64;
     static constexpr std::size_t kBatchesAhead = 4;
+    // The loader's thread fetches more parts when fewer than this wait to be parsed, and while
+    // it waits for a batch when fewer than kMostWaiting do.
+    static constexpr std::size_t kFewWaiting = 2048;
+    static constexpr std::size_t kMostWaiting = 16384;
 
     Parsed parse(const XmlPart& part) const {
         Parsed parsed;
+        parsed.part = part;
         parsed.document = std::make_unique<TiXmlDocument>();
         parsed.ok = parseXmlPart(text_, part, *parsed.document);
         return parsed;
     }
 
-    void takeBatch() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (!current_.empty()) {
-            spent_.push_back(std::move(current_));
+    // Calls the source once (on the loader's thread, outside the lock) and queues what it gave.
+    void fetch() {
+        std::vector<XmlPart> parts;
+        const bool more = source_(parts);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            waiting_.insert(waiting_.end(), parts.begin(), parts.end());
+            fetched_ += parts.size();
+            sourceDone_ = !more;
         }
-        changed_.wait(lock, [this] { return !ready_.empty(); });
-        current_ = std::move(ready_.front());
-        ready_.pop_front();
-        inCurrent_ = 0;
-        lock.unlock();
         changed_.notify_all();
     }
 
+    // Without the worker: parses the next part here, starting the worker once the parts are
+    // many.
+    bool parseHere() {
+        current_.clear();
+        inCurrent_ = 0;
+        if (waiting_.empty() && !sourceDone_) {
+            fetch();
+        }
+        if (fetched_ > kAlone) {
+            worker_ = std::thread([this] { parseAll(); });
+            return takeBatch();
+        }
+        if (waiting_.empty()) {
+            return false;
+        }
+        current_.push_back(parse(waiting_.front()));
+        waiting_.pop_front();
+        return true;
+    }
+
+    bool takeBatch() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!current_.empty()) {
+            spent_.push_back(std::move(current_));
+            current_.clear();
+        }
+        while (ready_.empty()) {
+            if (workerDone_) {
+                return false;
+            }
+            if (!sourceDone_ && waiting_.size() < kMostWaiting) {
+                lock.unlock();
+                fetch();
+                lock.lock();
+                continue;
+            }
+            changed_.wait(lock);
+        }
+        current_ = std::move(ready_.front());
+        ready_.pop_front();
+        inCurrent_ = 0;
+        const bool fetchMore = !sourceDone_ && waiting_.size() < kFewWaiting;
+        lock.unlock();
+        changed_.notify_all();
+        if (fetchMore) {
+            fetch();
+        }
+        return true;
+    }
+
     void parseAll() {
-        std::size_t at = 0;
-        while (at < parts_.size()) {
+        for (;;) {
+            std::vector<XmlPart> parts;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [this] {
+                    return stop_ || (!waiting_.empty() && ready_.size() < kBatchesAhead) ||
+                           (sourceDone_ && waiting_.empty());
+                });
+                if (stop_ || waiting_.empty()) {
+                    workerDone_ = true;
+                    lock.unlock();
+                    changed_.notify_all();
+                    return;
+                }
+                const std::size_t n = std::min(kBatch, waiting_.size());
+                parts.assign(waiting_.begin(), waiting_.begin() + std::ptrdiff_t(n));
+                waiting_.erase(waiting_.begin(), waiting_.begin() + std::ptrdiff_t(n));
+            }
             Batch batch;
-            batch.reserve(kBatch);
+            batch.reserve(parts.size());
             bool ok = true;
-            for (; at < parts_.size() && batch.size() < kBatch && ok; ++at) {
-                batch.push_back(parse(parts_[at]));
+            for (std::size_t k = 0; k < parts.size() && ok; ++k) {
+                batch.push_back(parse(parts[k]));
                 ok = batch.back().ok;
             }
             std::deque<Batch> spent;
             {
-                std::unique_lock<std::mutex> lock(mutex_);
-                changed_.wait(lock, [this] { return stop_ || ready_.size() < kBatchesAhead; });
-                if (stop_) {
-                    return;
-                }
+                std::lock_guard<std::mutex> lock(mutex_);
                 ready_.push_back(std::move(batch));
                 spent.swap(spent_);
+                // A part TinyXML refused ends the load: nothing after it is needed.
+                workerDone_ = !ok;
             }
             changed_.notify_all();
-            // A part TinyXML refused ends the load: nothing after it is needed.
             if (!ok) {
                 return;
             }
@@ -458,13 +522,18 @@ private:
     }
 
     const std::string& text_;
-    const std::vector<XmlPart>& parts_;
-    std::size_t taken_ = 0;
+    Source source_;
     Batch current_;
     std::size_t inCurrent_ = 0;
+    std::size_t fetched_ = 0;
     std::thread worker_;
     std::mutex mutex_;
     std::condition_variable changed_;
+    // Under the mutex once the worker runs: parts not yet parsed, whether the source has more,
+    // whether the worker has ended, batches parsed and batches used.
+    std::deque<XmlPart> waiting_;
+    bool sourceDone_ = false;
+    bool workerDone_ = false;
     std::deque<Batch> ready_;
     std::deque<Batch> spent_;
     bool stop_ = false;
@@ -476,61 +545,130 @@ public:
     Loader(HeadlessHost& host, std::string& error, int* line)
         : host_(host), error_(error), line_(line), context_(host) {}
 
+    // Loads the document of `text`, checking the whole text before the first object is made.
     std::unique_ptr<HDocument> load(const std::string& text) {
         // The objects are read one at a time from their own parts of the text, so that a
         // document of a million objects never stands in memory as one XML tree.
         TiXmlDocument xml;
-        text_ = &text;
-        if (!parseXmlOutline(text, kRoot, "objects", xml, objectParts_)) {
+        std::vector<XmlPart> parts;
+        if (!parseXmlOutline(text, kRoot, "objects", xml, parts)) {
             return fail("not a well-formed XML text");
         }
         const TiXmlElement* root = xml.FirstChildElement(kRoot);
-        if (root != nullptr) {
-            context_.at(*root);
-        }
-        if (root == nullptr || root->NextSiblingElement() != nullptr) {
-            return fail(std::string("the file holds one <") + kRoot + "> element");
-        }
-        int version = 0;
-        if (!parseNumber(attribute(*root, "version"), version) || version != kDocumentFileVersion) {
-            return fail("version " + attribute(*root, "version") +
-                        " is not the document file version " +
-                        std::to_string(kDocumentFileVersion));
-        }
-        context_.reserve(objectParts_.size());
-        auto doc = std::make_unique<HDocument>();
-        if (!documentAttributes(*root, *doc) || !materials(*root, *doc) || !objects(*root, *doc)) {
+        if (!rootAccepted(root)) {
             return nullptr;
         }
-        int lists = 0;
-        for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
-            context_.at(*e);
-            if (e->ValueStr() == "materials" || e->ValueStr() == "objects") {
-                if (++lists > 2 || root->FirstChildElement(e->ValueStr()) != e) {
-                    return fail("<" + e->ValueStr() + "> is given twice");
-                }
-                continue;
-            }
-            const DocumentSection* section = findSection(e->ValueStr());
-            if (section == nullptr) {
-                return fail("unknown document element <" + e->ValueStr() + ">");
-            }
-            std::string why;
-            if (!section->load(*doc, *e, context_, why)) {
-                return fail("<" + e->ValueStr() + ">: " + why);
+        context_.reserve(parts.size());
+        auto doc = std::make_unique<HDocument>();
+        PartsAhead ahead(text, [&parts](std::vector<XmlPart>& out) {
+            out.swap(parts);
+            return false;
+        });
+        if (!documentAttributes(*root, *doc) || !materials(*root, *doc) || !objects(ahead, *doc) ||
+            !sections(*root, *doc)) {
+            return nullptr;
+        }
+        return doc;
+    }
+
+    // Loads the document of `text` as load() does, but makes the objects while the rest of the
+    // text is still being checked (on the loader's thread, beside the worker parsing the
+    // objects). Null, whatever the reason, unless the document is the one load() would give:
+    // the caller then loads with load(), which refuses the text with the exact reason and line.
+    // Every node is made in the same order as load() makes it.
+    std::unique_ptr<HDocument> loadAhead(const std::string& text) {
+        XmlOutlineReader reader(text, kRoot, "objects");
+        TiXmlDocument head;
+        if (!reader.head(head)) {
+            return nullptr;
+        }
+        // The root's start tag and the materials before the objects are whole in the head.
+        const TiXmlElement* root = head.FirstChildElement(kRoot);
+        if (!rootAccepted(root)) {
+            return nullptr;
+        }
+        context_.reserve(text.size() / kObjectBytes);
+        auto doc = std::make_unique<HDocument>();
+        if (!documentAttributes(*root, *doc) || !materials(*root, *doc)) {
+            return nullptr;
+        }
+        {
+            PartsAhead ahead(text, [&reader](std::vector<XmlPart>& out) {
+                return reader.next(kPartsAtOnce, out);
+            });
+            if (!objects(ahead, *doc)) {
+                return nullptr;
             }
         }
-        std::string why;
-        if (!context_.finish(why)) {
-            return fail(why);
+        TiXmlDocument xml;
+        std::vector<XmlPart> unread;
+        if (!reader.finish(xml, unread) || !unread.empty()) {
+            return nullptr;
+        }
+        // Now the whole text is known: it holds one root, and load() would have read the same
+        // materials (none after the objects).
+        const TiXmlElement* whole = xml.FirstChildElement(kRoot);
+        if (!rootAccepted(whole) || (root->FirstChildElement("materials") == nullptr) !=
+                                        (whole->FirstChildElement("materials") == nullptr)) {
+            return nullptr;
+        }
+        if (!sections(*whole, *doc)) {
+            return nullptr;
         }
         return doc;
     }
 
 private:
+    // Bytes of text an instance object takes, for the room the maps of a load reserve.
+    static constexpr std::size_t kObjectBytes = 256;
+    // Parts the text is checked for at a time while objects are made.
+    static constexpr std::size_t kPartsAtOnce = 1024;
+
     std::nullptr_t fail(const std::string& why) {
         failed(why);
         return nullptr;
+    }
+
+    // The document's element: the only top-level one, of this file version.
+    bool rootAccepted(const TiXmlElement* root) {
+        if (root != nullptr) {
+            context_.at(*root);
+        }
+        if (root == nullptr || root->NextSiblingElement() != nullptr) {
+            return failed(std::string("the file holds one <") + kRoot + "> element");
+        }
+        int version = 0;
+        if (!parseNumber(attribute(*root, "version"), version) || version != kDocumentFileVersion) {
+            return failed("version " + attribute(*root, "version") +
+                          " is not the document file version " +
+                          std::to_string(kDocumentFileVersion));
+        }
+        return true;
+    }
+
+    // The document's sections (the materials and the objects read already), then what waits
+    // for every node to exist.
+    bool sections(const TiXmlElement& root, HDocument& doc) {
+        int lists = 0;
+        for (const TiXmlElement* e = root.FirstChildElement(); e; e = e->NextSiblingElement()) {
+            context_.at(*e);
+            if (e->ValueStr() == "materials" || e->ValueStr() == "objects") {
+                if (++lists > 2 || root.FirstChildElement(e->ValueStr()) != e) {
+                    return failed("<" + e->ValueStr() + "> is given twice");
+                }
+                continue;
+            }
+            const DocumentSection* section = findSection(e->ValueStr());
+            if (section == nullptr) {
+                return failed("unknown document element <" + e->ValueStr() + ">");
+            }
+            std::string why;
+            if (!section->load(doc, *e, context_, why)) {
+                return failed("<" + e->ValueStr() + ">: " + why);
+            }
+        }
+        std::string why;
+        return context_.finish(why) || failed(why);
     }
 
     static const DocumentSection* findSection(const std::string& name) {
@@ -688,20 +826,19 @@ private:
         return true;
     }
 
-    bool objects(const TiXmlElement&, HDocument& doc) {
+    bool objects(PartsAhead& ahead, HDocument& doc) {
         std::map<HostObject*, HostObject*> lastChild;
         HostObject* lastTop = nullptr;
-        PartsAhead ahead(*text_, objectParts_);
-        for (const XmlPart& p : objectParts_) {
-            context_.setLineBase(0);
-            const PartsAhead::Parsed& part = ahead.next();
-            if (!part.ok) {
+        context_.setLineBase(0);
+        while (const PartsAhead::Parsed* part = ahead.next()) {
+            if (!part->ok) {
+                context_.setLineBase(0);
                 context_.atLine(0);
                 return failed("not a well-formed XML text");
             }
             // Rows inside the part count from its first line.
-            context_.setLineBase(p.line - 1);
-            const TiXmlElement* e = part.document->RootElement();
+            context_.setLineBase(part->part.line - 1);
+            const TiXmlElement* e = part->document->RootElement();
             context_.at(*e);
             if (e->ValueStr() != "object") {
                 return failed("<objects> holds only <object> elements");
@@ -822,8 +959,6 @@ private:
     std::string& error_;
     int* line_;
     DocumentLoadContext context_;
-    const std::string* text_ = nullptr;
-    std::vector<XmlPart> objectParts_;
 };
 
 } // namespace
@@ -850,9 +985,19 @@ bool DocumentLoadContext::runLater(std::string& error) {
     return true;
 }
 
+void DocumentLoadContext::add(uint64_t fileUid, HostNode* node) {
+    nodes_[fileUid] = node;
+    if (node->uid() != fileUid) {
+        renamed_[node] = fileUid;
+    }
+}
+
 uint64_t DocumentLoadContext::fileUid(const HostNode& node) const {
-    const auto it = fileUids_.find(&node);
-    return it == fileUids_.end() ? 0 : it->second;
+    if (const auto it = renamed_.find(&node); it != renamed_.end()) {
+        return it->second;
+    }
+    const uint64_t uid = node.uid();
+    return this->node(uid) == &node ? uid : 0;
 }
 
 void DocumentLoadContext::remapLinks(HostContainer& container) const {
@@ -1249,6 +1394,14 @@ std::unique_ptr<HDocument> loadDocumentFile(HeadlessHost& host, const std::strin
                                             std::string& error, int* line) {
     if (line != nullptr) {
         *line = 0;
+    }
+    {
+        // Refusals are left to load(), which names the first fault as it always has.
+        std::string unused;
+        Loader ahead(host, unused, nullptr);
+        if (std::unique_ptr<HDocument> doc = ahead.loadAhead(text)) {
+            return doc;
+        }
     }
     Loader loader(host, error, line);
     return loader.load(text);

@@ -77,15 +77,11 @@ public:
     int line() const { return line_; }
 
     // Used by the loader.
-    void add(uint64_t fileUid, HostNode* node) {
-        nodes_[fileUid] = node;
-        fileUids_[node] = fileUid;
-    }
+    void add(uint64_t fileUid, HostNode* node);
     bool knows(uint64_t fileUid) const { return nodes_.count(fileUid) != 0; }
     // Room for about `nodes` nodes.
     void reserve(std::size_t nodes) {
         nodes_.reserve(nodes);
-        fileUids_.reserve(nodes);
         remapped_.reserve(nodes);
     }
     // Remaps the links of `node`'s container once every node exists.
@@ -105,7 +101,9 @@ private:
     // would otherwise free two million entries one by one.
     std::pmr::monotonic_buffer_resource pool_;
     std::pmr::unordered_map<uint64_t, HostNode*> nodes_{&pool_};
-    std::pmr::unordered_map<const HostNode*, uint64_t> fileUids_{&pool_};
+    // The file IDs of the nodes that could not keep theirs (a live node had it); every other
+    // node's file ID is its ID.
+    std::pmr::unordered_map<const HostNode*, uint64_t> renamed_{&pool_};
     std::vector<HostNode*> remapped_;
     std::vector<std::pair<int, std::function<bool(std::string&)>>> later_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -36,7 +37,17 @@ public:
         parts_ = &parts;
     }
 
-    ParsePrediction run();
+    ParsePrediction run() {
+        runUntil(std::string::npos);
+        return prediction();
+    }
+    // Reads on until the recorded list holds `parts` parts or the scan has ended.
+    void runUntil(std::size_t parts);
+    bool ended() const { return ended_; }
+    // What the scan predicts about the text read so far; `complete` once it ended well.
+    ParsePrediction prediction() const { return {deepest_, mostAttributes_, complete_}; }
+    // Where the content of the recorded list begins (after its start tag), 0 before it is met.
+    std::size_t listContent() const { return listContent_; }
 
 private:
     enum class Encoding { Unknown, Utf8, Legacy };
@@ -107,6 +118,17 @@ private:
     int deepest_ = 0;
     int mostAttributes_ = 0;
 
+    // Where the scan is: the next position, where the whitespace before it began (TinyXML
+    // starts a text node there when it keeps whitespace), whether a top-level node was read,
+    // whether it was started and ended, and whether it ended at the end of the text.
+    std::size_t p_ = 0;
+    std::size_t textStart_ = 0;
+    bool sawNode_ = false;
+    bool started_ = false;
+    bool ended_ = false;
+    bool complete_ = false;
+    std::size_t listContent_ = 0;
+
     // The list being recorded (recordList): the names, whether the open top-level element is
     // the root and the open element below it the list, whether each was met yet, the parts, and
     // the start of the part whose end tag is still to come.
@@ -135,6 +157,7 @@ void TinyXmlShadow::startedElement(const OpenElement& element, std::size_t p, st
         if (inRoot_ && !listMet_ && named(element, outlineList_)) {
             listMet_ = true;
             inList_ = hasContent;
+            listContent_ = hasContent ? end : 0;
         }
         break;
     case 2:
@@ -544,40 +567,43 @@ void TinyXmlShadow::adoptDeclaredEncoding(const std::string& declared) {
         encodingName.empty() || named("UTF-8") || named("UTF8") ? Encoding::Utf8 : Encoding::Legacy;
 }
 
-ParsePrediction TinyXmlShadow::run() {
-    ParsePrediction prediction;
-    if (at(0) == 0) {
-        return prediction;
+void TinyXmlShadow::runUntil(std::size_t parts) {
+    if (!started_) {
+        started_ = true;
+        if (at(0) == 0) {
+            ended_ = true;
+            return;
+        }
+        if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
+            encoding_ = Encoding::Utf8;
+        }
+        p_ = skipWhiteSpace(0);
     }
-    if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
-        encoding_ = Encoding::Utf8;
-    }
-    bool sawNode = false;
-    // Where the whitespace before `p` began: TinyXML starts a text node there when it keeps
-    // whitespace.
-    std::size_t textStart = 0;
-    std::size_t p = skipWhiteSpace(0);
-    for (;;) {
+    std::size_t& p = p_;
+    while (!ended_ && (parts_ == nullptr || parts_->size() < parts)) {
         if (open_.empty()) {
             // Between top-level nodes: the end of the text ends the parse, and so, silently,
             // does anything that is not markup.
             if (!more(p)) {
-                prediction.complete = sawNode;
+                complete_ = sawNode_;
+                ended_ = true;
                 break;
             }
             const Node node = identify(p);
             if (node == Node::None) {
+                ended_ = true;
                 break;
             }
-            sawNode = true;
+            sawNode_ = true;
             p = parseNode(node, p);
         } else {
             // Inside an element: text, child nodes, and the end tag of the open element.
             if (!more(p)) {
+                ended_ = true;
                 break;
             }
             if (at(p) != '<') {
-                p = parseText(TiXmlBase::IsWhiteSpaceCondensed() ? p : textStart);
+                p = parseText(TiXmlBase::IsWhiteSpaceCondensed() ? p : textStart_);
             } else if (startsWith(p, "</")) {
                 p = parseEndTag(p, open_.back());
                 open_.pop_back();
@@ -589,14 +615,12 @@ ParsePrediction TinyXmlShadow::run() {
             }
         }
         if (p == kFail) {
+            ended_ = true;
             break;
         }
-        textStart = p;
+        textStart_ = p;
         p = skipWhiteSpace(p);
     }
-    prediction.deepest = deepest_;
-    prediction.mostAttributes = mostAttributes_;
-    return prediction;
 }
 
 } // namespace
@@ -629,16 +653,6 @@ bool parseXmlDocument(const std::string& text, TiXmlDocument& document) {
 
 namespace {
 
-// The checks every parse makes before TinyXML sees the text.
-bool acceptable(const std::string& text, TinyXmlShadow& shadow) {
-    if (text.find('\0') != std::string::npos) {
-        return false;
-    }
-    const ParsePrediction prediction = shadow.run();
-    return prediction.deepest <= kMaxXmlNestingDepth &&
-           prediction.mostAttributes <= kMaxXmlAttributesPerElement && prediction.complete;
-}
-
 // TinyXML on `text`, which must end in four NULs of padding: TinyXML lets a UTF-8 lead byte near
 // the end step up to three bytes past the terminating NUL.
 bool parsePadded(const std::string& padded, TiXmlDocument& document,
@@ -653,24 +667,24 @@ bool parsePadded(const std::string& padded, TiXmlDocument& document,
 
 } // namespace
 
-bool parseXmlOutline(const std::string& text, const char* root, const char* list,
-                     TiXmlDocument& outline, std::vector<XmlPart>& parts) {
-    outline.Clear();
-    outline.ClearError();
-    parts.clear();
-    TinyXmlShadow shadow(text);
-    shadow.recordList(root, list, parts);
-    if (!acceptable(text, shadow)) {
-        parts.clear();
-        return false;
+struct XmlOutlineReader::State {
+    State(const std::string& text, const char* root, const char* list)
+        : text(text), root(root), list(list), shadow(text) {
+        shadow.recordList(root, list, found);
+        noNul = text.find('\0') == std::string::npos;
     }
-    // The text without the parts, each replaced by its line breaks so that the lines after it
-    // stay where they were; a blank after each keeps two breaks from pairing up. Lines count as
-    // TinyXML counts them: CR LF and LF CR are one break.
-    std::string rest;
-    int line = 1;
-    std::size_t from = 0;
-    const auto countLines = [&](std::size_t begin, std::size_t end, bool keep) {
+
+    // The scan so far predicts nothing TinyXML must not be given.
+    bool withinLimits() const {
+        const ParsePrediction prediction = shadow.prediction();
+        return noNul && prediction.deepest <= kMaxXmlNestingDepth &&
+               prediction.mostAttributes <= kMaxXmlAttributesPerElement;
+    }
+
+    // Counts the lines of the text from `begin` to `end` as TinyXML counts them (CR LF and LF CR
+    // are one break); with `keep`, adds each break to `rest` with a blank after it, so that two
+    // breaks never pair up once the text between them is gone.
+    void countLines(std::size_t begin, std::size_t end, bool keep) {
         for (std::size_t i = begin; i < end; ++i) {
             const char c = text[i];
             if (c != '\n' && c != '\r') {
@@ -688,17 +702,93 @@ bool parseXmlOutline(const std::string& text, const char* root, const char* list
             }
             i += pair ? 1 : 0;
         }
-    };
-    for (XmlPart& part : parts) {
+    }
+
+    // Gives `part` its line and leaves it out of the outline's text, keeping its line breaks so
+    // that the lines after it stay where they were.
+    void settle(XmlPart& part) {
         rest.append(text, from, part.begin - from);
         countLines(from, part.begin, false);
         part.line = line;
         countLines(part.begin, part.end, true);
         from = part.end;
     }
-    rest.append(text, from, std::string::npos);
-    rest.append(4, '\0');
-    if (!parsePadded(rest, outline)) {
+
+    // Moves up to `count` parts found and not yet handed out to `out`, settled.
+    std::size_t handOut(std::size_t count, std::vector<XmlPart>& out) {
+        std::size_t n = 0;
+        for (; handed < found.size() && n < count; ++handed, ++n) {
+            settle(found[handed]);
+            out.push_back(found[handed]);
+        }
+        if (handed == found.size()) {
+            found.clear();
+            handed = 0;
+        }
+        return n;
+    }
+
+    const std::string& text;
+    const char* root;
+    const char* list;
+    TinyXmlShadow shadow;
+    bool noNul = false;
+    std::vector<XmlPart> found;
+    std::size_t handed = 0;
+    std::string rest;
+    int line = 1;
+    std::size_t from = 0;
+};
+
+XmlOutlineReader::XmlOutlineReader(const std::string& text, const char* root, const char* list)
+    : state_(std::make_unique<State>(text, root, list)) {}
+
+XmlOutlineReader::~XmlOutlineReader() = default;
+
+bool XmlOutlineReader::next(std::size_t count, std::vector<XmlPart>& parts) {
+    State& s = *state_;
+    if (s.found.size() - s.handed < count) {
+        s.shadow.runUntil(s.handed + count);
+    }
+    return s.withinLimits() && s.handOut(count, parts) > 0;
+}
+
+bool XmlOutlineReader::head(TiXmlDocument& outline) {
+    outline.Clear();
+    outline.ClearError();
+    State& s = *state_;
+    if (s.shadow.listContent() == 0) {
+        s.shadow.runUntil(s.handed + 1);
+    }
+    if (s.shadow.listContent() == 0 || !s.withinLimits()) {
+        return false;
+    }
+    // The text up to the list's content, with the list and the root closed right there.
+    std::string head(s.text, 0, s.shadow.listContent());
+    head.append("</").append(s.list).append("></").append(s.root).append(">");
+    head.append(4, '\0');
+    return parsePadded(head, outline);
+}
+
+bool XmlOutlineReader::finish(TiXmlDocument& outline, std::vector<XmlPart>& parts) {
+    outline.Clear();
+    outline.ClearError();
+    State& s = *state_;
+    s.shadow.runUntil(std::string::npos);
+    s.handOut(std::string::npos, parts);
+    if (!s.withinLimits() || !s.shadow.prediction().complete) {
+        return false;
+    }
+    s.rest.append(s.text, s.from, std::string::npos);
+    s.rest.append(4, '\0');
+    return parsePadded(s.rest, outline);
+}
+
+bool parseXmlOutline(const std::string& text, const char* root, const char* list,
+                     TiXmlDocument& outline, std::vector<XmlPart>& parts) {
+    parts.clear();
+    XmlOutlineReader reader(text, root, list);
+    if (!reader.finish(outline, parts)) {
         parts.clear();
         return false;
     }

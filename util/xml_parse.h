@@ -12,6 +12,7 @@
 #include <tinyxml.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,38 @@ struct XmlPart {
 // are cleared. Does not throw except std::bad_alloc.
 bool parseXmlOutline(const std::string& text, const char* root, const char* list,
                      TiXmlDocument& outline, std::vector<XmlPart>& parts);
+
+// Reads a text as parseXmlOutline does, a few parts at a time, so that the parts can be parsed
+// and used while the rest of the text is still being checked. Every part handed out lies in text
+// already checked (within the nesting and attribute limits, no NUL byte), so parseXmlPart is safe
+// on it; but only a true finish() says that the whole text is one parseXmlOutline accepts, with
+// the same parts and lines. A caller that acts on parts before then must be able to undo it.
+class XmlOutlineReader {
+public:
+    // `text`, `root` and `list` must outlive the reader.
+    XmlOutlineReader(const std::string& text, const char* root, const char* list);
+    XmlOutlineReader(std::string&& text, const char* root, const char* list) = delete;
+    ~XmlOutlineReader();
+    XmlOutlineReader(const XmlOutlineReader&) = delete;
+    XmlOutlineReader& operator=(const XmlOutlineReader&) = delete;
+
+    // Checks on until `count` more parts are found and appends them to `parts`; true when it
+    // appended any. False once the list or the text has ended, or the text was refused.
+    bool next(std::size_t count, std::vector<XmlPart>& parts);
+    // Parses into `outline` the text up to the content of the list, as though the list and the
+    // root ended right after the list's start tag: the root's attributes and every node before
+    // the list, as the whole outline has them, rows included. False (and `outline` cleared) when
+    // the list was not found with content, or the text before it is refused.
+    bool head(TiXmlDocument& outline);
+    // Checks the rest of the text, appends to `parts` the parts not yet handed out and parses
+    // `outline`: true exactly when parseXmlOutline is, the parts handed out and appended being
+    // the parts it gives. On false `outline` is cleared.
+    bool finish(TiXmlDocument& outline, std::vector<XmlPart>& parts);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // The element `part` of `text` (both from one successful parseXmlOutline) parsed on its own into
 // `document`, replacing what it held: as TinyXML parses it inside the whole text, except that

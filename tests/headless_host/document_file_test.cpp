@@ -618,4 +618,67 @@ TEST(DocumentFile, ManyObjectsLoadInOrderAndRefusalsNameTheirLines) {
     }
 }
 
+// Large documents make their objects while the rest of the text is still being checked; what
+// comes after the objects still decides the refusal as it did when the whole text was checked
+// first, and a layout read in another order (the materials after the objects) still loads.
+TEST(DocumentFile, WhatFollowsTheObjectsDecidesRefusalsAsBefore) {
+    const int count = 2500;
+    const std::string badObject = "<object type=\"5140\" uid=\"99999\" enabled=\"maybe\"/>\n";
+    const auto documentText = [&](bool bad, const std::string& tail) {
+        std::string text = "<tolvane-document version=\"1\">\n<objects>\n";
+        for (int k = 0; k < count; ++k) {
+            text += "<object type=\"5140\" uid=\"" + std::to_string(k + 10) + "\"/>\n";
+        }
+        return text + (bad ? badObject : "") + "</objects>\n" + tail;
+    };
+    const std::string end = "</tolvane-document>\n";
+    std::string deep;
+    for (int k = 0; k < 300; ++k) {
+        deep += "<a>";
+    }
+    // The object's error is on line count + 3.
+    const struct {
+        bool bad;
+        std::string tail;
+        int line;
+        const char* error;
+    } cases[] = {
+        {true, end, count + 3, "object 99999: enabled is true or false"},
+        {true, "<unknown/>\n" + end, count + 3, "object 99999: enabled is true or false"},
+        {false, "<unknown/>\n" + end, count + 4, "unknown document element <unknown>"},
+        {true, end + "<second/>\n", 1, "the file holds one <tolvane-document> element"},
+        {true, "", 0, "not a well-formed XML text"},
+        {true, end + "junk<b/>", 0, "not a well-formed XML text"},
+        {true, "<x>" + deep + "\n" + end, 0, "not a well-formed XML text"},
+        {true, "<objects/>\n" + end, count + 3, "object 99999: enabled is true or false"},
+        {false, "<objects/>\n" + end, count + 4, "<objects> is given twice"},
+    };
+    HeadlessHost host;
+    for (const auto& c : cases) {
+        std::string error;
+        int line = -1;
+        EXPECT_EQ(loadDocumentFile(host, documentText(c.bad, c.tail), error, &line), nullptr);
+        EXPECT_EQ(error, c.error) << c.tail;
+        EXPECT_EQ(line, c.line) << c.tail;
+    }
+    // The materials after the objects: the texture tag of the first object still finds its
+    // material.
+    std::string text = "<tolvane-document version=\"1\">\n<objects>\n"
+                       "<object type=\"5140\" uid=\"2\">\n<tag type=\"5616\" uid=\"3\"><data>"
+                       "<link id=\"1010\" uid=\"1\"/></data></tag>\n</object>\n";
+    for (int k = 0; k < count; ++k) {
+        text += "<object type=\"5140\" uid=\"" + std::to_string(k + 10) + "\"/>\n";
+    }
+    text += "</objects>\n<materials>\n<material type=\"5703\" uid=\"1\" name=\"Clay\"/>\n"
+            "</materials>\n" +
+            end;
+    std::string error;
+    std::unique_ptr<HDocument> doc = loadDocumentFile(host, text, error);
+    ASSERT_TRUE(doc) << error;
+    auto* tag = static_cast<HostTextureTag*>(doc->firstObject()->firstTag());
+    ASSERT_NE(tag, nullptr);
+    ASSERT_NE(tag->material(), nullptr);
+    EXPECT_EQ(tag->material()->name(), "Clay");
+}
+
 } // namespace

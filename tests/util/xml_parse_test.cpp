@@ -263,8 +263,10 @@ std::string printed(const TiXmlNode& node) {
     return printer.Str();
 }
 
-TEST(XmlOutline, PartsAndOutlineTogetherAreTheWholeDocument) {
-    const char* texts[] = {
+// Texts with a list of parts among other nodes, line ends of every kind and lists that are not
+// the one read.
+const std::vector<const char*>& outlineTexts() {
+    static const std::vector<const char*> texts = {
         "<doc>\n  <head a=\"1\"/>\n  <list>\n    <item n=\"1\"/>\n    <!-- note -->\n"
         "    <item n=\"2\">\n      <child>text</child>\n    </item>\n  </list>\n"
         "  <tail>\n    <x/>\n  </tail>\n</doc>\n",
@@ -278,7 +280,11 @@ TEST(XmlOutline, PartsAndOutlineTogetherAreTheWholeDocument) {
         "<doc><list/><list><item/></list></doc>",
         "<doc><tail/></doc>",
     };
-    for (const char* text : texts) {
+    return texts;
+}
+
+TEST(XmlOutline, PartsAndOutlineTogetherAreTheWholeDocument) {
+    for (const char* text : outlineTexts()) {
         SCOPED_TRACE(text);
         TiXmlDocument whole;
         ASSERT_TRUE(parseXmlDocument(text, whole));
@@ -372,6 +378,111 @@ TEST(XmlOutline, RefusesWhatTheWholeParseRefuses) {
     EXPECT_FALSE(parseXmlOutline("<doc><list><item/></list>", "doc", "list", outline, parts));
     EXPECT_TRUE(parts.empty());
     EXPECT_EQ(outline.FirstChild(), nullptr);
+}
+
+bool sameParts(const std::vector<XmlPart>& a, const std::vector<XmlPart>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.begin == y.begin && x.end == y.end && x.line == y.line && x.encoding == y.encoding;
+    });
+}
+
+TEST(XmlOutlineReader, ReadingAFewPartsAtATimeGivesWhatTheWholeOutlineGives) {
+    for (const std::string text : outlineTexts()) {
+        TiXmlDocument outline;
+        std::vector<XmlPart> parts;
+        ASSERT_TRUE(parseXmlOutline(text, "doc", "list", outline, parts));
+        for (std::size_t count : {1, 2, 1000}) {
+            SCOPED_TRACE(text + ", " + std::to_string(count) + " at a time");
+            for (bool withHead : {false, true}) {
+                XmlOutlineReader reader(text, "doc", "list");
+                TiXmlDocument head;
+                const bool hasHead = withHead && reader.head(head);
+                std::vector<XmlPart> read;
+                while (reader.next(count, read)) {
+                }
+                TiXmlDocument finished;
+                ASSERT_TRUE(reader.finish(finished, read));
+                EXPECT_TRUE(sameParts(read, parts));
+                EXPECT_EQ(printed(finished), printed(outline));
+                if (!hasHead) {
+                    continue;
+                }
+                // The head is the outline up to the list, whose parts and everything after it
+                // are left out.
+                TiXmlElement* doc = outline.FirstChildElement("doc");
+                ASSERT_NE(doc, nullptr);
+                TiXmlDocument cut(outline);
+                TiXmlElement* cutDoc = nullptr;
+                for (TiXmlElement* e = cut.FirstChildElement(); e; e = e->NextSiblingElement()) {
+                    if (e->ValueStr() == "doc") {
+                        cutDoc = e;
+                        break;
+                    }
+                }
+                while (cutDoc->NextSibling() != nullptr) {
+                    cut.RemoveChild(cutDoc->NextSibling());
+                }
+                TiXmlElement* list = cutDoc->FirstChildElement("list");
+                while (list->NextSibling() != nullptr) {
+                    cutDoc->RemoveChild(list->NextSibling());
+                }
+                while (list->FirstChild() != nullptr) {
+                    list->RemoveChild(list->FirstChild());
+                }
+                EXPECT_EQ(printed(head), printed(cut));
+                std::vector<std::pair<std::string, int>> headRows;
+                std::vector<std::pair<std::string, int>> cutRows;
+                collectRows(head, 0, headRows);
+                collectRows(cut, 0, cutRows);
+                EXPECT_EQ(headRows, cutRows);
+            }
+        }
+    }
+}
+
+TEST(XmlOutlineReader, HandsOutOnlyPartsBeforeWhatIsRefused) {
+    std::string deep;
+    for (int k = 0; k <= kMaxXmlNestingDepth; ++k) {
+        deep += "<a>";
+    }
+    const std::string many = [] {
+        std::string attributes;
+        for (int k = 0; k <= kMaxXmlAttributesPerElement; ++k) {
+            attributes += " a" + std::to_string(k) + "='1'";
+        }
+        return attributes;
+    }();
+    const std::string texts[] = {
+        "<doc><list><item/><item>" + deep + "</item><item/></list></doc>",
+        "<doc><list><item/><item" + many + "/><item/></list></doc>",
+        std::string("<doc><list><item/><item>\0</item><item/></list></doc>", 51),
+        // Refused after the list: the parts were all handed out, but finish says no.
+        "<doc><list><item/><item/></list><tail></doc>",
+        "<doc><list><item/><item/></list></doc>junk<b/>",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const std::size_t second = text.find("<item", text.find("<item") + 1);
+        XmlOutlineReader reader(text, "doc", "list");
+        std::vector<XmlPart> read;
+        while (reader.next(1, read)) {
+        }
+        for (const XmlPart& part : read) {
+            EXPECT_LE(part.end, text.find('\0') == std::string::npos ? text.size() : second);
+        }
+        TiXmlDocument outline;
+        std::vector<XmlPart> rest;
+        EXPECT_FALSE(reader.finish(outline, rest));
+        EXPECT_EQ(outline.FirstChild(), nullptr);
+    }
+    // Before the list is reached, nothing at all.
+    const std::string manyOnRoot = "<doc " + many + "><list><item/></list></doc>";
+    XmlOutlineReader reader(manyOnRoot, "doc", "list");
+    TiXmlDocument head;
+    EXPECT_FALSE(reader.head(head));
+    std::vector<XmlPart> read;
+    EXPECT_FALSE(reader.next(1, read));
+    EXPECT_TRUE(read.empty());
 }
 
 } // namespace outline_test
