@@ -203,7 +203,7 @@ public:
     void writeSphereElement(HostObject* sphere, const HostMatrix& global, bool isLight);
     // The pos and rotation children: the offset scaled, axes swapped to the scene's Z-up.
     void writeTransform(TiXmlElement* parent, const HostMatrix& global);
-    // The mesh file name of a polygon object: base name, "-", index, suffix "zvmesh".
+    // The mesh file name of a polygon object: base name, "-", index, ".zvmesh".
     HostFilename meshFileName(int32_t index) const;
     // The full path text of a mesh file in the models directory.
     HostFilename meshFilePath(const HostFilename& meshFile) const;
