@@ -27,7 +27,7 @@ struct ParsePrediction {
 // Where TinyXML would stop with an error this scan stops too; the scan itself never recurses.
 class TinyXmlShadow {
 public:
-    explicit TinyXmlShadow(const std::string& text) : text_(text) {}
+    explicit TinyXmlShadow(std::string_view text) : text_(text) {}
 
     // Records the element children of the first `list` inside the first top-level `root` in
     // `parts` while running.
@@ -112,7 +112,7 @@ private:
     // An end tag was read up to `end` and its element closed.
     void endedElement(std::size_t end);
 
-    const std::string& text_;
+    std::string_view text_;
     Encoding encoding_ = Encoding::Unknown;
     std::vector<OpenElement> open_;
     int deepest_ = 0;
@@ -668,10 +668,10 @@ bool parsePadded(const std::string& padded, TiXmlDocument& document,
 } // namespace
 
 struct XmlOutlineReader::State {
-    State(const std::string& text, const char* root, const char* list)
+    State(std::string_view text, const char* root, const char* list)
         : text(text), root(root), list(list), shadow(text) {
         shadow.recordList(root, list, found);
-        noNul = text.find('\0') == std::string::npos;
+        noNul = text.find('\0') == std::string_view::npos;
     }
 
     // The scan so far predicts nothing TinyXML must not be given.
@@ -728,7 +728,7 @@ struct XmlOutlineReader::State {
         return n;
     }
 
-    const std::string& text;
+    std::string_view text;
     const char* root;
     const char* list;
     TinyXmlShadow shadow;
@@ -740,7 +740,7 @@ struct XmlOutlineReader::State {
     std::size_t from = 0;
 };
 
-XmlOutlineReader::XmlOutlineReader(const std::string& text, const char* root, const char* list)
+XmlOutlineReader::XmlOutlineReader(std::string_view text, const char* root, const char* list)
     : state_(std::make_unique<State>(text, root, list)) {}
 
 XmlOutlineReader::~XmlOutlineReader() = default;
@@ -764,7 +764,7 @@ bool XmlOutlineReader::head(TiXmlDocument& outline) {
         return false;
     }
     // The text up to the list's content, with the list and the root closed right there.
-    std::string head(s.text, 0, s.shadow.listContent());
+    std::string head(s.text.substr(0, s.shadow.listContent()));
     head.append("</").append(s.list).append("></").append(s.root).append(">");
     head.append(4, '\0');
     return parsePadded(head, outline);
@@ -779,12 +779,12 @@ bool XmlOutlineReader::finish(TiXmlDocument& outline, std::vector<XmlPart>& part
     if (!s.withinLimits() || !s.shadow.prediction().complete) {
         return false;
     }
-    s.rest.append(s.text, s.from, std::string::npos);
+    s.rest.append(s.text.substr(s.from));
     s.rest.append(4, '\0');
     return parsePadded(s.rest, outline);
 }
 
-bool parseXmlOutline(const std::string& text, const char* root, const char* list,
+bool parseXmlOutline(std::string_view text, const char* root, const char* list,
                      TiXmlDocument& outline, std::vector<XmlPart>& parts) {
     parts.clear();
     XmlOutlineReader reader(text, root, list);
@@ -795,7 +795,7 @@ bool parseXmlOutline(const std::string& text, const char* root, const char* list
     return true;
 }
 
-bool parseXmlPart(const std::string& text, const XmlPart& part, TiXmlDocument& document) {
+bool parseXmlPart(std::string_view text, const XmlPart& part, TiXmlDocument& document) {
     document.Clear();
     document.ClearError();
     std::string padded;
