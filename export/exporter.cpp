@@ -98,6 +98,7 @@ void ZarvexSceneExporter::resetExportState() {
     printed_.clear();
     modelsDirectoryMade_.clear();
     runMeshFiles_.clear();
+    nextMeshFile_ = 0;
     sceneFileName_ = baseName_ + ".zvs";
 }
 

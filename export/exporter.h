@@ -373,7 +373,19 @@ protected:
         uint64_t hashHigh = 0;
         HostFileInfo info;
     };
-    std::unordered_map<std::string, MeshFileRecord> meshFiles_;
+    // In the order they were first recorded, with an index by path text: runs over a static
+    // document ask for them in that order, so the entry after the last one asked for is tried
+    // before the index. An entry not `known` stands for a file forgotten again.
+    struct MeshFileEntry {
+        std::string path;
+        MeshFileRecord record;
+        bool known = false;
+    };
+    std::vector<MeshFileEntry> meshFiles_;
+    std::unordered_map<std::string, std::size_t> meshFileIndex_;
+    std::size_t nextMeshFile_ = 0;
+    // The record of the mesh file at `path`, or null when none is known.
+    const MeshFileRecord* knownMeshFile(const std::string& path);
     // The mesh files written in the run under way, recorded once the run is saved.
     std::vector<std::pair<HostFilename, MeshFileRecord>> runMeshFiles_;
     // After a run: records its mesh files when `saved`, and forgets them otherwise.

@@ -857,10 +857,10 @@ int32_t ZarvexSceneExporter::exportMesh(MeshGatherer& gatherer, HostDocument* do
     MeshFileRecord record;
     record.hashLow = hash.low64;
     record.hashHigh = hash.high64;
-    const auto known = meshFiles_.find(path.text());
-    if (known != meshFiles_.end() && known->second.hashLow == record.hashLow &&
-        known->second.hashHigh == record.hashHigh && host().fileInfo(path, record.info) &&
-        record.info == known->second.info) {
+    const MeshFileRecord* known = knownMeshFile(path.text());
+    if (known != nullptr && known->hashLow == record.hashLow &&
+        known->hashHigh == record.hashHigh && host().fileInfo(path, record.info) &&
+        record.info == known->info) {
         say(meshSummary(meshCounts(object->name(), gatherer), processing,
                         host().timerMs() - start) +
             ". File unchanged, kept");
@@ -904,14 +904,31 @@ int32_t ZarvexSceneExporter::exportMesh(MeshGatherer& gatherer, HostDocument* do
     return 1;
 }
 
+const ZarvexSceneExporter::MeshFileRecord*
+ZarvexSceneExporter::knownMeshFile(const std::string& path) {
+    std::size_t at = nextMeshFile_;
+    if (at >= meshFiles_.size() || meshFiles_[at].path != path) {
+        const auto found = meshFileIndex_.find(path);
+        if (found == meshFileIndex_.end()) {
+            return nullptr;
+        }
+        at = found->second;
+    }
+    nextMeshFile_ = at + 1;
+    return meshFiles_[at].known ? &meshFiles_[at].record : nullptr;
+}
+
 void ZarvexSceneExporter::rememberMeshFiles(bool saved) {
     if (saved) {
         for (auto& [file, record] : runMeshFiles_) {
             // The writer thread told what it wrote; a file written here is looked at now.
-            if (record.info.size != 0 || host().fileInfo(file, record.info)) {
-                meshFiles_[file.text()] = record;
+            const bool known = record.info.size != 0 || host().fileInfo(file, record.info);
+            const auto [at, isNew] = meshFileIndex_.try_emplace(file.text(), meshFiles_.size());
+            if (isNew) {
+                meshFiles_.push_back({file.text(), record, known});
             } else {
-                meshFiles_.erase(file.text());
+                meshFiles_[at->second].record = record;
+                meshFiles_[at->second].known = known;
             }
         }
     }

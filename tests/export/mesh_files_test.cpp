@@ -155,6 +155,34 @@ TEST_F(MeshFilesOfRuns, ChangedGeometryIsWrittenAgain) {
     EXPECT_EQ(readMesh("room-2.zvmesh").normals.size(), readMesh("room-2.zvmesh").verts.size());
 }
 
+TEST_F(MeshFilesOfRuns, FilesAreKnownWhateverOrderRunsMeetThemIn) {
+    addCube("First");
+    headless::HObject* middle = addCube("Middle");
+    headless::HObject* last = addCube("Last");
+    run();
+    // A run that leaves one out meets the files after it earlier than the run before did.
+    middle->setRenderVisibility(HostVisibility::Off);
+    EXPECT_EQ(run(), (std::map<std::string, bool>{{"First", true}, {"Last", true}}));
+    middle->setRenderVisibility(HostVisibility::Default);
+    EXPECT_EQ(run(),
+              (std::map<std::string, bool>{{"First", true}, {"Middle", true}, {"Last", true}}));
+    // Changed while out of the runs, and changed after such a run: written again.
+    std::vector<Vector> points = middle->toPolygonObject()->points();
+    points[0].y += 1.0f;
+    middle->toPolygonObject()->setPoints(points);
+    middle->setRenderVisibility(HostVisibility::Off);
+    run();
+    middle->setRenderVisibility(HostVisibility::Default);
+    points = last->toPolygonObject()->points();
+    points[1].z -= 1.0f;
+    last->toPolygonObject()->setPoints(points);
+    EXPECT_EQ(run(),
+              (std::map<std::string, bool>{{"First", true}, {"Middle", false}, {"Last", false}}));
+    EXPECT_EQ(readMesh("room-2.zvmesh").verts.size(), 8u);
+    EXPECT_EQ(run(),
+              (std::map<std::string, bool>{{"First", true}, {"Middle", true}, {"Last", true}}));
+}
+
 TEST_F(MeshFilesOfRuns, AFailedRunKeepsNothingItWrote) {
     headless::HObject* first = addCube("First");
     headless::HObject* second = addCube("Second");
