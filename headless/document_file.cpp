@@ -743,6 +743,12 @@ private:
         return false;
     }
 
+    // "object UID" as the file names the object; made only for a message, as finding the ID
+    // the file gave a node costs a look-up among every node of the file.
+    std::string objectName(const HostNode& object) const {
+        return "object " + numberText(context_.fileUid(object));
+    }
+
     // "node UID" as the file names the node.
     std::string nodeName(const HostNode& node) const {
         return "node " + numberText(context_.fileUid(node));
@@ -869,7 +875,7 @@ private:
             if (!nodeAttributes(*e, *object) || !objectAttributes(*e, *object)) {
                 return false;
             }
-            const std::string id = numberText(context_.fileUid(*object));
+            const auto id = [this, object] { return objectName(*object); };
             HostObject* parent = nullptr;
             if (hasAttribute(*e, "parent")) {
                 uint64_t parentUid = 0;
@@ -877,17 +883,17 @@ private:
                                      ? context_.node(parentUid)
                                      : nullptr;
                 if (node == object) {
-                    return failed("object " + id + " is its own parent");
+                    return failed(id() + " is its own parent");
                 }
                 parent = node ? node->toObject() : nullptr;
                 if (parent == nullptr) {
-                    return failed("object " + id + ": its parent comes before it in the file");
+                    return failed(id() + ": its parent comes before it in the file");
                 }
             }
             HostObject*& pred = parent ? lastChild[parent] : lastTop;
             HostObject* inserted = doc.insertObject(std::move(created), parent, pred);
             if (inserted == nullptr) {
-                return failed("object " + id + " cannot be inserted below its parent");
+                return failed(id() + " cannot be inserted below its parent");
             }
             pred = inserted;
             if (!nodeData(*e, *object, {"matrix", "tag"}) || !tags(*e, *object)) {
@@ -896,7 +902,7 @@ private:
             context_.at(*e);
             std::string why;
             if (!checkObjectParameters(*object, why)) {
-                return failed("object " + id + ": " + why);
+                return failed(id() + ": " + why);
             }
         }
         context_.setLineBase(0);
@@ -904,31 +910,31 @@ private:
     }
 
     bool objectAttributes(const TiXmlElement& e, HObject& object) {
-        const std::string id = numberText(context_.fileUid(object));
+        const auto id = [this, &object] { return objectName(object); };
         HostVisibility v;
         if (hasAttribute(e, "render")) {
             if (!visibilityFromName(attribute(e, "render"), v)) {
-                return failed("object " + id + ": render is on, off or default");
+                return failed(id() + ": render is on, off or default");
             }
             object.setRenderVisibility(v);
         }
         if (hasAttribute(e, "editor")) {
             if (!visibilityFromName(attribute(e, "editor"), v)) {
-                return failed("object " + id + ": editor is on, off or default");
+                return failed(id() + ": editor is on, off or default");
             }
             object.setEditorVisibility(v);
         }
         if (hasAttribute(e, "enabled")) {
             const std::string enabled = attribute(e, "enabled");
             if (enabled != "true" && enabled != "false") {
-                return failed("object " + id + ": enabled is true or false");
+                return failed(id() + ": enabled is true or false");
             }
             object.setEnabled(enabled == "true");
         }
         if (hasAttribute(e, "selected")) {
             const std::string selected = attribute(e, "selected");
             if (selected != "true" && selected != "false") {
-                return failed("object " + id + ": selected is true or false");
+                return failed(id() + ": selected is true or false");
             }
             object.setSelected(selected == "true");
         }
@@ -936,11 +942,11 @@ private:
             HostMatrix matrix;
             context_.at(*m);
             if (!matrixFromAttributes(*m, matrix)) {
-                return failed("object " + id + ": a matrix has off, v1, v2 and v3 vectors");
+                return failed(id() + ": a matrix has off, v1, v2 and v3 vectors");
             }
             std::string why;
             if (!matrixFinite(*m, why)) {
-                return failed("object " + id + ": " + why);
+                return failed(id() + ": " + why);
             }
             object.setLocalMatrix(matrix);
         }
