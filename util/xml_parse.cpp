@@ -27,7 +27,16 @@ struct ParsePrediction {
 // Where TinyXML would stop with an error this scan stops too; the scan itself never recurses.
 class TinyXmlShadow {
 public:
-    explicit TinyXmlShadow(std::string_view text) : text_(text) {}
+    explicit TinyXmlShadow(std::string_view text) : text_(text) {
+        // The C library's classes of every byte, asked once: the scan asks at nearly every byte.
+        for (int c = 0; c < 256; ++c) {
+            const auto u = static_cast<unsigned char>(c);
+            classes_[u] = static_cast<unsigned char>(
+                (std::isspace(u) != 0 || u == '\n' || u == '\r' ? kSpace : 0) |
+                (u >= 127 || std::isalpha(u) != 0 ? kAlpha : 0) |
+                (u >= 127 || std::isalnum(u) != 0 ? kAlphaNum : 0));
+        }
+    }
 
     // Records the element children of the first `list` inside the first top-level `root` in
     // `parts` while running.
@@ -64,11 +73,18 @@ private:
     }
     bool more(std::size_t p) const { return p != kFail && at(p) != 0; }
 
-    static bool isWhiteSpace(unsigned char c) {
-        return std::isspace(c) != 0 || c == '\n' || c == '\r';
+    // TinyXML's classes: whitespace is isspace or a line break; bytes from 127 up are letters.
+    static constexpr unsigned char kSpace = 1;
+    static constexpr unsigned char kAlpha = 2;
+    static constexpr unsigned char kAlphaNum = 4;
+    bool isWhiteSpace(unsigned char c) const { return (classes_[c] & kSpace) != 0; }
+    bool isAlpha(unsigned char c) const { return (classes_[c] & kAlpha) != 0; }
+    bool isAlphaNum(unsigned char c) const { return (classes_[c] & kAlphaNum) != 0; }
+    // Whether `endTag` starts at `p`, which holds a character: most end tags are one character.
+    bool endsAt(std::size_t p, const char* endTag) const {
+        return endTag[1] == 0 ? at(p) == static_cast<unsigned char>(endTag[0])
+                              : startsWith(p, endTag);
     }
-    static bool isAlpha(unsigned char c) { return c < 127 ? std::isalpha(c) != 0 : true; }
-    static bool isAlphaNum(unsigned char c) { return c < 127 ? std::isalnum(c) != 0 : true; }
     int toLower(unsigned char byte, Encoding encoding) const;
     static int utf8Length(unsigned char lead);
     bool isByteOrderMark(std::size_t p) const;
@@ -113,6 +129,7 @@ private:
     void endedElement(std::size_t end);
 
     std::string_view text_;
+    unsigned char classes_[256] = {};
     Encoding encoding_ = Encoding::Unknown;
     std::vector<OpenElement> open_;
     int deepest_ = 0;
@@ -347,12 +364,12 @@ std::size_t TinyXmlShadow::readChar(std::size_t p, std::string* value) const {
 std::size_t TinyXmlShadow::readText(std::size_t p, bool trimWhiteSpace, const char* endTag,
                                     std::string* value) const {
     if (!trimWhiteSpace || !TiXmlBase::IsWhiteSpaceCondensed()) {
-        while (more(p) && !startsWith(p, endTag)) {
+        while (more(p) && !endsAt(p, endTag)) {
             p = readChar(p, value);
         }
     } else {
         p = skipWhiteSpace(p);
-        while (more(p) && !startsWith(p, endTag)) {
+        while (more(p) && !endsAt(p, endTag)) {
             p = isWhiteSpace(at(p)) ? p + 1 : readChar(p, value);
         }
     }
