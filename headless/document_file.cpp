@@ -368,7 +368,7 @@ public:
     // Appends the next few parts of the text to its argument; false once there are no more.
     using Source = std::function<bool(std::vector<XmlPart>&)>;
 
-    PartsAhead(const std::string& text, Source source) : text_(text), source_(std::move(source)) {}
+    PartsAhead(std::string_view text, Source source) : text_(text), source_(std::move(source)) {}
     ~PartsAhead() {
         if (worker_.joinable()) {
             {
@@ -521,7 +521,7 @@ private:
         }
     }
 
-    const std::string& text_;
+    std::string_view text_;
     Source source_;
     Batch current_;
     std::size_t inCurrent_ = 0;
@@ -539,14 +539,17 @@ private:
     bool stop_ = false;
 };
 
+using Release = std::function<void(std::size_t begin, std::size_t end)>;
+
 // The loader of one file.
 class Loader {
 public:
-    Loader(HeadlessHost& host, std::string& error, int* line)
-        : host_(host), error_(error), line_(line), context_(host) {}
+    // Calls `release` (when set) with the ranges of the text the load has used, as it goes.
+    Loader(HeadlessHost& host, std::string& error, int* line, Release release = nullptr)
+        : host_(host), error_(error), line_(line), context_(host), release_(std::move(release)) {}
 
     // Loads the document of `text`, checking the whole text before the first object is made.
-    std::unique_ptr<HDocument> load(const std::string& text) {
+    std::unique_ptr<HDocument> load(std::string_view text) {
         // The objects are read one at a time from their own parts of the text, so that a
         // document of a million objects never stands in memory as one XML tree.
         TiXmlDocument xml;
@@ -576,7 +579,7 @@ public:
     // objects). Null, whatever the reason, unless the document is the one load() would give:
     // the caller then loads with load(), which refuses the text with the exact reason and line.
     // Every node is made in the same order as load() makes it.
-    std::unique_ptr<HDocument> loadAhead(const std::string& text) {
+    std::unique_ptr<HDocument> loadAhead(std::string_view text) {
         XmlOutlineReader reader(text, kRoot, "objects");
         TiXmlDocument head;
         if (!reader.head(head)) {
@@ -623,6 +626,8 @@ private:
     static constexpr std::size_t kObjectBytes = 256;
     // Parts the text is checked for at a time while objects are made.
     static constexpr std::size_t kPartsAtOnce = 1024;
+    // Objects made between two releases of the text they came from.
+    static constexpr std::size_t kObjectsPerRelease = 4096;
 
     std::nullptr_t fail(const std::string& why) {
         failed(why);
@@ -738,6 +743,12 @@ private:
         return false;
     }
 
+    // "object UID" as the file names the object; made only for a message, as finding the ID
+    // the file gave a node costs a look-up among every node of the file.
+    std::string objectName(const HostNode& object) const {
+        return "object " + numberText(context_.fileUid(object));
+    }
+
     // "node UID" as the file names the node.
     std::string nodeName(const HostNode& node) const {
         return "node " + numberText(context_.fileUid(node));
@@ -830,7 +841,19 @@ private:
         std::map<HostObject*, HostObject*> lastChild;
         HostObject* lastTop = nullptr;
         context_.setLineBase(0);
+        std::size_t made = 0;
+        std::size_t used = std::string_view::npos;
         while (const PartsAhead::Parsed* part = ahead.next()) {
+            // The text before this object is read: the scan and the parse are past it, and
+            // the root's and the list's names (which the scan checks their end tags against)
+            // come before the first object.
+            if (used == std::string_view::npos) {
+                used = part->part.begin;
+            }
+            if (release_ && ++made % kObjectsPerRelease == 0) {
+                release_(used, part->part.begin);
+                used = part->part.begin;
+            }
             if (!part->ok) {
                 context_.setLineBase(0);
                 context_.atLine(0);
@@ -852,7 +875,7 @@ private:
             if (!nodeAttributes(*e, *object) || !objectAttributes(*e, *object)) {
                 return false;
             }
-            const std::string id = numberText(context_.fileUid(*object));
+            const auto id = [this, object] { return objectName(*object); };
             HostObject* parent = nullptr;
             if (hasAttribute(*e, "parent")) {
                 uint64_t parentUid = 0;
@@ -860,17 +883,17 @@ private:
                                      ? context_.node(parentUid)
                                      : nullptr;
                 if (node == object) {
-                    return failed("object " + id + " is its own parent");
+                    return failed(id() + " is its own parent");
                 }
                 parent = node ? node->toObject() : nullptr;
                 if (parent == nullptr) {
-                    return failed("object " + id + ": its parent comes before it in the file");
+                    return failed(id() + ": its parent comes before it in the file");
                 }
             }
             HostObject*& pred = parent ? lastChild[parent] : lastTop;
             HostObject* inserted = doc.insertObject(std::move(created), parent, pred);
             if (inserted == nullptr) {
-                return failed("object " + id + " cannot be inserted below its parent");
+                return failed(id() + " cannot be inserted below its parent");
             }
             pred = inserted;
             if (!nodeData(*e, *object, {"matrix", "tag"}) || !tags(*e, *object)) {
@@ -879,7 +902,7 @@ private:
             context_.at(*e);
             std::string why;
             if (!checkObjectParameters(*object, why)) {
-                return failed("object " + id + ": " + why);
+                return failed(id() + ": " + why);
             }
         }
         context_.setLineBase(0);
@@ -887,31 +910,31 @@ private:
     }
 
     bool objectAttributes(const TiXmlElement& e, HObject& object) {
-        const std::string id = numberText(context_.fileUid(object));
+        const auto id = [this, &object] { return objectName(object); };
         HostVisibility v;
         if (hasAttribute(e, "render")) {
             if (!visibilityFromName(attribute(e, "render"), v)) {
-                return failed("object " + id + ": render is on, off or default");
+                return failed(id() + ": render is on, off or default");
             }
             object.setRenderVisibility(v);
         }
         if (hasAttribute(e, "editor")) {
             if (!visibilityFromName(attribute(e, "editor"), v)) {
-                return failed("object " + id + ": editor is on, off or default");
+                return failed(id() + ": editor is on, off or default");
             }
             object.setEditorVisibility(v);
         }
         if (hasAttribute(e, "enabled")) {
             const std::string enabled = attribute(e, "enabled");
             if (enabled != "true" && enabled != "false") {
-                return failed("object " + id + ": enabled is true or false");
+                return failed(id() + ": enabled is true or false");
             }
             object.setEnabled(enabled == "true");
         }
         if (hasAttribute(e, "selected")) {
             const std::string selected = attribute(e, "selected");
             if (selected != "true" && selected != "false") {
-                return failed("object " + id + ": selected is true or false");
+                return failed(id() + ": selected is true or false");
             }
             object.setSelected(selected == "true");
         }
@@ -919,11 +942,11 @@ private:
             HostMatrix matrix;
             context_.at(*m);
             if (!matrixFromAttributes(*m, matrix)) {
-                return failed("object " + id + ": a matrix has off, v1, v2 and v3 vectors");
+                return failed(id() + ": a matrix has off, v1, v2 and v3 vectors");
             }
             std::string why;
             if (!matrixFinite(*m, why)) {
-                return failed("object " + id + ": " + why);
+                return failed(id() + ": " + why);
             }
             object.setLocalMatrix(matrix);
         }
@@ -959,6 +982,7 @@ private:
     std::string& error_;
     int* line_;
     DocumentLoadContext context_;
+    Release release_;
 };
 
 } // namespace
@@ -1390,7 +1414,15 @@ std::string saveDocumentFile(HDocument& doc) {
     return printer.Str();
 }
 
-std::unique_ptr<HDocument> loadDocumentFile(HeadlessHost& host, const std::string& text,
+std::unique_ptr<HDocument>
+loadDocumentFileReleasing(HeadlessHost& host, std::string_view text,
+                          const std::function<void(std::size_t, std::size_t)>& release) {
+    std::string unused;
+    Loader ahead(host, unused, nullptr, release);
+    return ahead.loadAhead(text);
+}
+
+std::unique_ptr<HDocument> loadDocumentFile(HeadlessHost& host, std::string_view text,
                                             std::string& error, int* line) {
     if (line != nullptr) {
         *line = 0;

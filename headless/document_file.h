@@ -25,6 +25,7 @@
 #include <memory>
 #include <memory_resource>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -149,8 +150,16 @@ std::string saveDocumentFile(HDocument& doc);
 // parent, selections of polygons the object does not have. `line`, when given, is set to the line
 // of the element that was refused (0 when the text is no XML or the whole file is refused).
 // Messages name nodes by the IDs the file gives them.
-std::unique_ptr<HDocument> loadDocumentFile(HeadlessHost& host, const std::string& text,
+std::unique_ptr<HDocument> loadDocumentFile(HeadlessHost& host, std::string_view text,
                                             std::string& error, int* line = nullptr);
+// Loads as loadDocumentFile does, from a text its caller can read again, letting the caller give
+// the text's memory back as the objects are made: `release(begin, end)` is called on the calling
+// thread, in order, with ranges of the text that the load never reads again. Null, with nothing
+// to say why, when the text is not loaded this way (also when it is refused): the caller then
+// reads the text afresh and loads it with loadDocumentFile, which gives the reason and line.
+std::unique_ptr<HDocument>
+loadDocumentFileReleasing(HeadlessHost& host, std::string_view text,
+                          const std::function<void(std::size_t begin, std::size_t end)>& release);
 
 // --- Helpers for families: value texts that read back exactly.
 // Reals in the shortest form that reads back as the same float; vectors as three of them.

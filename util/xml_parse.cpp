@@ -27,7 +27,16 @@ struct ParsePrediction {
 // Where TinyXML would stop with an error this scan stops too; the scan itself never recurses.
 class TinyXmlShadow {
 public:
-    explicit TinyXmlShadow(const std::string& text) : text_(text) {}
+    explicit TinyXmlShadow(std::string_view text) : text_(text) {
+        // The C library's classes of every byte, asked once: the scan asks at nearly every byte.
+        for (int c = 0; c < 256; ++c) {
+            const auto u = static_cast<unsigned char>(c);
+            classes_[u] = static_cast<unsigned char>(
+                (std::isspace(u) != 0 || u == '\n' || u == '\r' ? kSpace : 0) |
+                (u >= 127 || std::isalpha(u) != 0 ? kAlpha : 0) |
+                (u >= 127 || std::isalnum(u) != 0 ? kAlphaNum : 0));
+        }
+    }
 
     // Records the element children of the first `list` inside the first top-level `root` in
     // `parts` while running.
@@ -64,11 +73,18 @@ private:
     }
     bool more(std::size_t p) const { return p != kFail && at(p) != 0; }
 
-    static bool isWhiteSpace(unsigned char c) {
-        return std::isspace(c) != 0 || c == '\n' || c == '\r';
+    // TinyXML's classes: whitespace is isspace or a line break; bytes from 127 up are letters.
+    static constexpr unsigned char kSpace = 1;
+    static constexpr unsigned char kAlpha = 2;
+    static constexpr unsigned char kAlphaNum = 4;
+    bool isWhiteSpace(unsigned char c) const { return (classes_[c] & kSpace) != 0; }
+    bool isAlpha(unsigned char c) const { return (classes_[c] & kAlpha) != 0; }
+    bool isAlphaNum(unsigned char c) const { return (classes_[c] & kAlphaNum) != 0; }
+    // Whether `endTag` starts at `p`, which holds a character: most end tags are one character.
+    bool endsAt(std::size_t p, const char* endTag) const {
+        return endTag[1] == 0 ? at(p) == static_cast<unsigned char>(endTag[0])
+                              : startsWith(p, endTag);
     }
-    static bool isAlpha(unsigned char c) { return c < 127 ? std::isalpha(c) != 0 : true; }
-    static bool isAlphaNum(unsigned char c) { return c < 127 ? std::isalnum(c) != 0 : true; }
     int toLower(unsigned char byte, Encoding encoding) const;
     static int utf8Length(unsigned char lead);
     bool isByteOrderMark(std::size_t p) const;
@@ -112,7 +128,8 @@ private:
     // An end tag was read up to `end` and its element closed.
     void endedElement(std::size_t end);
 
-    const std::string& text_;
+    std::string_view text_;
+    unsigned char classes_[256] = {};
     Encoding encoding_ = Encoding::Unknown;
     std::vector<OpenElement> open_;
     int deepest_ = 0;
@@ -347,12 +364,12 @@ std::size_t TinyXmlShadow::readChar(std::size_t p, std::string* value) const {
 std::size_t TinyXmlShadow::readText(std::size_t p, bool trimWhiteSpace, const char* endTag,
                                     std::string* value) const {
     if (!trimWhiteSpace || !TiXmlBase::IsWhiteSpaceCondensed()) {
-        while (more(p) && !startsWith(p, endTag)) {
+        while (more(p) && !endsAt(p, endTag)) {
             p = readChar(p, value);
         }
     } else {
         p = skipWhiteSpace(p);
-        while (more(p) && !startsWith(p, endTag)) {
+        while (more(p) && !endsAt(p, endTag)) {
             p = isWhiteSpace(at(p)) ? p + 1 : readChar(p, value);
         }
     }
@@ -668,10 +685,10 @@ bool parsePadded(const std::string& padded, TiXmlDocument& document,
 } // namespace
 
 struct XmlOutlineReader::State {
-    State(const std::string& text, const char* root, const char* list)
+    State(std::string_view text, const char* root, const char* list)
         : text(text), root(root), list(list), shadow(text) {
         shadow.recordList(root, list, found);
-        noNul = text.find('\0') == std::string::npos;
+        noNul = text.find('\0') == std::string_view::npos;
     }
 
     // The scan so far predicts nothing TinyXML must not be given.
@@ -728,7 +745,7 @@ struct XmlOutlineReader::State {
         return n;
     }
 
-    const std::string& text;
+    std::string_view text;
     const char* root;
     const char* list;
     TinyXmlShadow shadow;
@@ -740,7 +757,7 @@ struct XmlOutlineReader::State {
     std::size_t from = 0;
 };
 
-XmlOutlineReader::XmlOutlineReader(const std::string& text, const char* root, const char* list)
+XmlOutlineReader::XmlOutlineReader(std::string_view text, const char* root, const char* list)
     : state_(std::make_unique<State>(text, root, list)) {}
 
 XmlOutlineReader::~XmlOutlineReader() = default;
@@ -764,7 +781,7 @@ bool XmlOutlineReader::head(TiXmlDocument& outline) {
         return false;
     }
     // The text up to the list's content, with the list and the root closed right there.
-    std::string head(s.text, 0, s.shadow.listContent());
+    std::string head(s.text.substr(0, s.shadow.listContent()));
     head.append("</").append(s.list).append("></").append(s.root).append(">");
     head.append(4, '\0');
     return parsePadded(head, outline);
@@ -779,12 +796,12 @@ bool XmlOutlineReader::finish(TiXmlDocument& outline, std::vector<XmlPart>& part
     if (!s.withinLimits() || !s.shadow.prediction().complete) {
         return false;
     }
-    s.rest.append(s.text, s.from, std::string::npos);
+    s.rest.append(s.text.substr(s.from));
     s.rest.append(4, '\0');
     return parsePadded(s.rest, outline);
 }
 
-bool parseXmlOutline(const std::string& text, const char* root, const char* list,
+bool parseXmlOutline(std::string_view text, const char* root, const char* list,
                      TiXmlDocument& outline, std::vector<XmlPart>& parts) {
     parts.clear();
     XmlOutlineReader reader(text, root, list);
@@ -795,7 +812,7 @@ bool parseXmlOutline(const std::string& text, const char* root, const char* list
     return true;
 }
 
-bool parseXmlPart(const std::string& text, const XmlPart& part, TiXmlDocument& document) {
+bool parseXmlPart(std::string_view text, const XmlPart& part, TiXmlDocument& document) {
     document.Clear();
     document.ClearError();
     std::string padded;

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Element nesting deeper than this is refused before TinyXML sees the text. Real scene, material,
@@ -61,7 +62,7 @@ struct XmlPart {
 // stands in memory as one tree. The outline keeps every other node, and every line of the text
 // where it was (an element after the list has the Row() it has in the whole text). On false both
 // are cleared. Does not throw except std::bad_alloc.
-bool parseXmlOutline(const std::string& text, const char* root, const char* list,
+bool parseXmlOutline(std::string_view text, const char* root, const char* list,
                      TiXmlDocument& outline, std::vector<XmlPart>& parts);
 
 // Reads a text as parseXmlOutline does, a few parts at a time, so that the parts can be parsed
@@ -72,7 +73,7 @@ bool parseXmlOutline(const std::string& text, const char* root, const char* list
 class XmlOutlineReader {
 public:
     // `text`, `root` and `list` must outlive the reader.
-    XmlOutlineReader(const std::string& text, const char* root, const char* list);
+    XmlOutlineReader(std::string_view text, const char* root, const char* list);
     XmlOutlineReader(std::string&& text, const char* root, const char* list) = delete;
     ~XmlOutlineReader();
     XmlOutlineReader(const XmlOutlineReader&) = delete;
@@ -100,4 +101,4 @@ private:
 // `document`, replacing what it held: as TinyXML parses it inside the whole text, except that
 // rows count from 1 at the part's first line (add part.line - 1 for the row in the text). False,
 // with `document` cleared, when TinyXML fails on it.
-bool parseXmlPart(const std::string& text, const XmlPart& part, TiXmlDocument& document);
+bool parseXmlPart(std::string_view text, const XmlPart& part, TiXmlDocument& document);

@@ -12,9 +12,92 @@
 #include <iostream>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace headless::cli {
+
+namespace {
+
+// A file's bytes in pages of their own, which can be given back to the system front to back
+// while a load reads them: a document of a million objects then never holds its whole text
+// beside the objects made from it.
+class FileText {
+public:
+    FileText() = default;
+    ~FileText() {
+        if (data_ != nullptr) {
+            munmap(data_, capacity_);
+        }
+    }
+    FileText(const FileText&) = delete;
+    FileText& operator=(const FileText&) = delete;
+
+    // Reads the whole file; false when it cannot be opened or sized, is empty, or grew while it
+    // was read (the caller then reads it the plain way, which says what went wrong).
+    bool read(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return false;
+        }
+        const bool ok = readFrom(fd);
+        ::close(fd);
+        return ok;
+    }
+
+    std::string_view view() const { return {static_cast<const char*>(data_), size_}; }
+
+    // Gives back the whole pages inside [begin, end): they read as zeros from now on.
+    void release(std::size_t begin, std::size_t end) {
+        const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+        const std::size_t from = (begin + page - 1) / page * page;
+        const std::size_t to = std::min(end, size_) / page * page;
+        if (from < to) {
+            madvise(static_cast<char*>(data_) + from, to - from, MADV_DONTNEED);
+        }
+    }
+
+private:
+    bool readFrom(int fd) {
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+            return false;
+        }
+        capacity_ = std::size_t(st.st_size);
+        void* p =
+            mmap(nullptr, capacity_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) {
+            capacity_ = 0;
+            return false;
+        }
+        data_ = p;
+        // A file that shrank while it was read is what it holds now, as a plain read gives it.
+        while (size_ < capacity_) {
+            const ssize_t n = ::read(fd, static_cast<char*>(data_) + size_, capacity_ - size_);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                return n == 0;
+            }
+            size_ += std::size_t(n);
+        }
+        char more = 0;
+        ssize_t n = 0;
+        do {
+            n = ::read(fd, &more, 1);
+        } while (n < 0 && errno == EINTR);
+        return n == 0;
+    }
+
+    void* data_ = nullptr;
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;
+};
+
+} // namespace
 
 Session::Session() : plugin_(host_) {
     host_.setConsoleEcho(&std::cout);
@@ -29,23 +112,16 @@ bool Session::start(const std::string& pluginDirectory) {
     return true;
 }
 
-bool Session::openDocument(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        printError(path + " is a directory, not a document file");
-        return false;
-    }
-    if (isSceneFile(path)) {
-        return importModel(path);
-    }
+std::unique_ptr<HDocument> Session::readAndLoad(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         printError("cannot read the document file " + path + ": " + std::strerror(errno));
-        return false;
+        return nullptr;
     }
     // Read in one piece into a text of the file's size: a large document is read once and
     // held once.
     std::string text;
+    std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (!ec) {
         text.resize(std::size_t(size));
@@ -62,7 +138,7 @@ bool Session::openDocument(const std::string& path) {
     }
     if (in.bad()) {
         printError("cannot read the document file " + path + ": " + std::strerror(errno));
-        return false;
+        return nullptr;
     }
     std::string error;
     int line = 0;
@@ -71,6 +147,35 @@ bool Session::openDocument(const std::string& path) {
     if (!doc) {
         printError(path + (line > 0 ? ", line " + std::to_string(line) : std::string()) + ": " +
                    error);
+        return nullptr;
+    }
+    return doc;
+}
+
+bool Session::openDocument(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        printError(path + " is a directory, not a document file");
+        return false;
+    }
+    if (isSceneFile(path)) {
+        return importModel(path);
+    }
+    std::unique_ptr<HDocument> doc;
+    {
+        // The text's pages go back as the objects are made. A text this does not load (one that
+        // is refused, for instance) is read again and loaded the plain way, which tells why.
+        FileText pages;
+        if (pages.read(path)) {
+            doc = loadDocumentFileReleasing(
+                host_, pages.view(),
+                [&pages](std::size_t begin, std::size_t end) { pages.release(begin, end); });
+        }
+    }
+    if (!doc) {
+        doc = readAndLoad(path);
+    }
+    if (!doc) {
         return false;
     }
     doc->setPath(HostFilename(windowsPath(path)));

@@ -47,6 +47,8 @@ public:
 
 private:
     bool importModel(const std::string& path);
+    // The document file read as one text and loaded, or null with the reason printed.
+    std::unique_ptr<HDocument> readAndLoad(const std::string& path);
     std::string textureFolder_;
     HeadlessHost host_;
     PluginSession plugin_;

@@ -681,4 +681,69 @@ TEST(DocumentFile, WhatFollowsTheObjectsDecidesRefusalsAsBefore) {
     EXPECT_EQ(tag->material()->name(), "Clay");
 }
 
+// A load that gives the text back as it goes never reads a byte it gave back: the ranges come
+// in order, inside the objects, and spoiling them as soon as they are given changes nothing.
+// A text that is refused is not loaded that way at all, however late the fault.
+TEST(DocumentFile, ALoadThatGivesItsTextBackNeverReadsItAgain) {
+    const int count = 20000;
+    const auto documentText = [&](const std::string& last) {
+        std::string text =
+            "<tolvane-document version=\"1\">\n<materials>\n<material "
+            "type=\"5703\" uid=\"9000000\" name=\"Clay\"/>\n</materials>\n<objects>\n";
+        for (int k = 0; k < count; ++k) {
+            text += "<object type=\"5140\" uid=\"" + std::to_string(k + 10) + "\" name=\"N" +
+                    std::to_string(k) + "\">\n<matrix off=\"" + std::to_string(k) +
+                    " 0 0\" v1=\"1 0 0\" v2=\"0 1 0\" v3=\"0 0 1\"/>\n<tag type=\"5616\" uid=\"" +
+                    std::to_string(k + 100000) +
+                    "\"><data><link id=\"1010\" uid=\"9000000\"/></data></tag>\n</object>\n";
+        }
+        return text + last + "</objects>\n</tolvane-document>\n";
+    };
+    HeadlessHost host;
+    std::string error;
+    const std::string good = documentText("");
+    std::unique_ptr<HDocument> plain = loadDocumentFile(host, good, error);
+    ASSERT_TRUE(plain) << error;
+
+    std::string text = good;
+    const std::size_t firstObject = text.find("<object ");
+    std::size_t releasedTo = firstObject;
+    std::size_t releases = 0;
+    std::unique_ptr<HDocument> doc =
+        loadDocumentFileReleasing(host, text, [&](std::size_t begin, std::size_t end) {
+            EXPECT_EQ(begin, releasedTo);
+            EXPECT_LE(begin, end);
+            EXPECT_LE(end, text.rfind("</objects>"));
+            std::fill(text.begin() + std::ptrdiff_t(begin), text.begin() + std::ptrdiff_t(end),
+                      '<');
+            releasedTo = end;
+            ++releases;
+        });
+    ASSERT_TRUE(doc);
+    EXPECT_GT(releases, 2u);
+    // The same objects as the plain load gives, each with its matrix and its material.
+    HostObject* a = doc->firstObject();
+    HostObject* b = plain->firstObject();
+    int objects = 0;
+    for (; a != nullptr && b != nullptr; a = a->next(), b = b->next(), ++objects) {
+        ASSERT_EQ(a->name(), b->name());
+        ASSERT_EQ(a->localMatrix().off, b->localMatrix().off);
+        auto* tag = static_cast<HostTextureTag*>(a->firstTag());
+        ASSERT_TRUE(tag != nullptr && tag->material() != nullptr) << a->name();
+        ASSERT_EQ(tag->material()->name(), "Clay");
+    }
+    EXPECT_EQ(objects, count);
+    EXPECT_EQ(a, b);
+    doc.reset();
+
+    for (const std::string& last :
+         {std::string("<object type=\"5140\" uid=\"5\" enabled=\"maybe\"/>\n"),
+          std::string("<object type=\"5140\" uid=\"6\" a=\"1\" a=\"2\"/>\n"),
+          std::string("<object>")}) {
+        std::string bad = documentText(last);
+        EXPECT_EQ(loadDocumentFileReleasing(host, bad, [](std::size_t, std::size_t) {}), nullptr)
+            << last;
+    }
+}
+
 } // namespace
