@@ -99,6 +99,7 @@ void ZarvexSceneExporter::resetExportState() {
     printing_ = false;
     printed_.clear();
     modelsDirectoryMade_.clear();
+    modelsFolder_.reset();
     runMeshFiles_.clear();
     nextMeshFile_ = 0;
     sceneFileName_ = baseName_ + ".zvs";

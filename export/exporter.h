@@ -369,8 +369,15 @@ protected:
     bool writeFailed_ = false;
     // The writer of the run's mesh files (null outside a run and without a file writer).
     std::unique_ptr<MeshFileQueue> meshQueue_;
-    // The models directory known to exist in this run (empty when none is yet).
+    // The models directory known to exist in this run (empty when none is yet), and the same
+    // held open, so that each kept mesh file is looked at by its name alone (null when the host
+    // cannot hold it).
     std::string modelsDirectoryMade_;
+    std::unique_ptr<HostDirectory> modelsFolder_;
+    // fileInfo of the mesh file `meshFile` of `modelsDir` at `path`, through modelsFolder_ when
+    // that is the run's models directory.
+    bool meshFileInfo(const HostFilename& modelsDir, const HostFilename& meshFile,
+                      const HostFilename& path, HostFileInfo& info) const;
     // The mesh files this exporter wrote in its successful runs, by path text: the hash of their
     // bytes and what the file system said of them right after the run. Kept across runs.
     struct MeshFileRecord {

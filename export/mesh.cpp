@@ -819,6 +819,7 @@ int32_t ZarvexSceneExporter::exportMesh(MeshGatherer& gatherer, HostDocument* do
         }
         if (runFiles_ != nullptr && host().fileExists(modelsDir, true)) {
             modelsDirectoryMade_ = modelsDir.text();
+            modelsFolder_ = host().openDirectory(modelsDir);
         }
     }
     gatherMesh(gatherer, object, helpers);
@@ -859,8 +860,8 @@ int32_t ZarvexSceneExporter::exportMesh(MeshGatherer& gatherer, HostDocument* do
     record.hashHigh = hash.high64;
     const MeshFileRecord* known = knownMeshFile(path.text());
     if (known != nullptr && known->hashLow == record.hashLow &&
-        known->hashHigh == record.hashHigh && host().fileInfo(path, record.info) &&
-        record.info == known->info) {
+        known->hashHigh == record.hashHigh &&
+        meshFileInfo(modelsDir, meshFile, path, record.info) && record.info == known->info) {
         say(meshSummary(meshCounts(object->name(), gatherer), processing,
                         host().timerMs() - start) +
             ". File unchanged, kept");
@@ -902,6 +903,15 @@ int32_t ZarvexSceneExporter::exportMesh(MeshGatherer& gatherer, HostDocument* do
             host().console(meshSummary(counts, processing, handedOver + result.writeMs));
         });
     return 1;
+}
+
+bool ZarvexSceneExporter::meshFileInfo(const HostFilename& modelsDir, const HostFilename& meshFile,
+                                       const HostFilename& path, HostFileInfo& info) const {
+    if (modelsFolder_ && modelsDirectoryMade_ == modelsDir.text() &&
+        meshFile.text().find_first_of("\\/") == std::string::npos) {
+        return modelsFolder_->fileInfo(meshFile.text(), info);
+    }
+    return host().fileInfo(path, info);
 }
 
 const ZarvexSceneExporter::MeshFileRecord*

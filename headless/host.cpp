@@ -677,6 +677,47 @@ bool HeadlessHost::fileInfo(const HostFilename& file, HostFileInfo& info) const 
     return true;
 }
 
+namespace {
+
+// A descriptor of the directory, opened only to name files relative to it.
+class HeadlessDirectory final : public HostDirectory {
+public:
+    explicit HeadlessDirectory(int fd) : fd_(fd) {}
+    ~HeadlessDirectory() override { ::close(fd_); }
+    HeadlessDirectory(const HeadlessDirectory&) = delete;
+    HeadlessDirectory& operator=(const HeadlessDirectory&) = delete;
+    bool fileInfo(const std::string& name, HostFileInfo& info) const override {
+        // A bare name only: anything else could reach outside the directory.
+        if (name.empty() || name == "." || name == ".." ||
+            name.find_first_of("/\\") != std::string::npos) {
+            return false;
+        }
+        struct stat st {};
+        if (::fstatat(fd_, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) {
+            return false;
+        }
+        info = infoOf(st);
+        return true;
+    }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+std::unique_ptr<HostDirectory> HeadlessHost::openDirectory(const HostFilename& directory) const {
+    const std::string native = nativePath(directory);
+    if (native.empty()) {
+        return nullptr;
+    }
+    const int fd = ::open(native.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    return std::make_unique<HeadlessDirectory>(fd);
+}
+
 std::vector<std::string> HeadlessHost::listDirectory(const HostFilename& directory) const {
     std::vector<std::string> names;
     const std::string native = nativePath(directory);

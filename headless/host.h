@@ -138,6 +138,7 @@ public:
     std::unique_ptr<HostFileWriter> createFileWriter() override;
     bool syncFiles(const std::vector<HostFilename>& files) override;
     bool fileInfo(const HostFilename& file, HostFileInfo& info) const override;
+    std::unique_ptr<HostDirectory> openDirectory(const HostFilename& directory) const override;
     std::vector<std::string> listDirectory(const HostFilename& directory) const override;
     std::string nativePath(const HostFilename& file) const override;
     bool executeFile(const HostFilename& file) override;

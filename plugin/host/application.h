@@ -107,6 +107,16 @@ struct HostFileInfo {
     }
 };
 
+// A directory held open to look at many of its files by name, for less than naming each by its
+// whole path. It keeps looking into the directory it opened, even when that is renamed or
+// replaced later. Used on the host's thread.
+class HostDirectory {
+public:
+    virtual ~HostDirectory() = default;
+    // What HostApplication::fileInfo gives for the file `name` (a bare name) in the directory.
+    virtual bool fileInfo(const std::string& name, HostFileInfo& info) const = 0;
+};
+
 // Writes whole files away from the host's thread. The host hands it out on its thread; then
 // one other thread at a time may use it, while the host's thread goes on. It touches no
 // document, console or other host state, and shares the host's file access rules and faults.
@@ -190,6 +200,11 @@ public:
     virtual bool syncFiles(const std::vector<HostFilename>& files) = 0;
     // Size and modification time of a file; false when there is no such file.
     virtual bool fileInfo(const HostFilename& file, HostFileInfo& info) const = 0;
+    // `directory` held open (see HostDirectory); null when it cannot be opened or the host has
+    // no such access, and callers then use fileInfo.
+    virtual std::unique_ptr<HostDirectory> openDirectory(const HostFilename& /*directory*/) const {
+        return nullptr;
+    }
     // Entry names of a directory, in the host's order; empty when it cannot be read.
     virtual std::vector<std::string> listDirectory(const HostFilename& directory) const = 0;
     // The path the host's own file access opens for `file` (for modules that take a path).

@@ -183,6 +183,31 @@ TEST_F(MeshFilesOfRuns, FilesAreKnownWhateverOrderRunsMeetThemIn) {
               (std::map<std::string, bool>{{"First", true}, {"Middle", true}, {"Last", true}}));
 }
 
+TEST_F(MeshFiles, AHeldDirectoryLooksAtItsOwnFilesByNameOnly) {
+    const fs::path folder = root / "out" / "held";
+    fs::create_directories(folder / "sub");
+    std::ofstream(folder / "a.zvmesh", std::ios::binary) << "four";
+    std::ofstream(root / "out" / "outside.zvmesh", std::ios::binary) << "outside";
+    EXPECT_EQ(host.openDirectory(HostFilename("D:\\out\\missing")), nullptr);
+    const std::unique_ptr<HostDirectory> held = host.openDirectory(HostFilename("D:\\out\\held"));
+    ASSERT_NE(held, nullptr);
+    HostFileInfo byName;
+    HostFileInfo byPath;
+    ASSERT_TRUE(held->fileInfo("a.zvmesh", byName));
+    ASSERT_TRUE(host.fileInfo(HostFilename("D:\\out\\held\\a.zvmesh"), byPath));
+    EXPECT_EQ(byName, byPath);
+    EXPECT_EQ(byName.size, 4u);
+    HostFileInfo none;
+    for (const char* name : {"", ".", "..", "sub", "missing.zvmesh", "../outside.zvmesh",
+                             "..\\outside.zvmesh", "sub/../a.zvmesh"}) {
+        EXPECT_FALSE(held->fileInfo(name, none)) << name;
+    }
+    // A file changed in place is seen changed.
+    std::ofstream(folder / "a.zvmesh", std::ios::binary | std::ios::app) << "five";
+    ASSERT_TRUE(held->fileInfo("a.zvmesh", byName));
+    EXPECT_EQ(byName.size, 8u);
+}
+
 TEST_F(MeshFilesOfRuns, AFailedRunKeepsNothingItWrote) {
     headless::HObject* first = addCube("First");
     headless::HObject* second = addCube("Second");
