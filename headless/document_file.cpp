@@ -944,8 +944,11 @@ private:
             if (!matrixFromAttributes(*m, matrix)) {
                 return failed(id() + ": a matrix has off, v1, v2 and v3 vectors");
             }
+            // The element is read again only to name what is not finite.
             std::string why;
-            if (!matrixFinite(*m, why)) {
+            if (!(isFinite(matrix.off) && isFinite(matrix.v1) && isFinite(matrix.v2) &&
+                  isFinite(matrix.v3)) &&
+                !matrixFinite(*m, why)) {
                 return failed(id() + ": " + why);
             }
             object.setLocalMatrix(matrix);
