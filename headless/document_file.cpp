@@ -2,6 +2,7 @@
 
 #include "headless/document.h"
 #include "headless/host.h"
+#include "headless/node_registry.h"
 #include "headless/primitives.h"
 #include "plugin/host/geometry.h"
 #include "plugin/host/host_ids.h"
@@ -1010,6 +1011,12 @@ bool DocumentLoadContext::runLater(std::string& error) {
         }
     }
     return true;
+}
+
+void DocumentLoadContext::reserve(std::size_t nodes) {
+    nodes_.reserve(nodes);
+    remapped_.reserve(nodes);
+    reserveNodes(nodes);
 }
 
 void DocumentLoadContext::add(uint64_t fileUid, HostNode* node) {
