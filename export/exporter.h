@@ -27,6 +27,7 @@
 
 #include "export/hierarchy.h"
 #include "export/mesh.h"
+#include "export/object_index.h"
 #include "plugin/host/container.h"
 
 class FileReplacement;
@@ -202,7 +203,7 @@ public:
     void writeSphereElement(HostObject* sphere, const HostMatrix& global, bool isLight);
     // The pos and rotation children: the offset scaled, axes swapped to the scene's Z-up.
     void writeTransform(TiXmlElement* parent, const HostMatrix& global);
-    // The mesh file name of a polygon object: base name, "-", index, suffix "zvmesh".
+    // The mesh file name of a polygon object: base name, "-", index, ".zvmesh".
     HostFilename meshFileName(int32_t index) const;
     // The full path text of a mesh file in the models directory.
     HostFilename meshFilePath(const HostFilename& meshFile) const;
@@ -343,7 +344,7 @@ protected:
     // records hold, each instanced object's position in its list, and the first record per
     // material (built on demand, for the records present then).
     std::unordered_set<std::string> helperNames_;
-    std::unordered_map<const HostObject*, std::size_t> instancedIndex_;
+    ObjectIndex instancedIndex_;
     std::unordered_map<const HostMaterial*, std::size_t> helperByMaterial_;
     std::size_t helpersIndexed_ = 0;
     // Referenced objects whose instance expansion is under way, outermost first, so that

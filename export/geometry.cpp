@@ -15,6 +15,7 @@
 #include "util/xml_comment.h"
 #include "util/xml_print.h"
 
+#include <charconv>
 #include <string_view>
 
 std::string matrixEntryText(float value) {
@@ -27,9 +28,16 @@ std::string matrixEntryText(float value) {
 }
 
 HostFilename ZarvexSceneExporter::meshFileName(int32_t index) const {
-    HostFilename name(baseName_ + "-" + std::to_string(index));
-    name.setSuffix("zvmesh");
-    return name;
+    // Appended rather than set as a suffix: in a base name with a dot ("my.room") the text after
+    // it would count as a suffix, and every mesh file would get the same name.
+    std::string name;
+    name.reserve(baseName_.size() + 20);
+    name += baseName_;
+    name += '-';
+    char digits[16];
+    name.append(digits, std::to_chars(digits, digits + sizeof digits, index).ptr);
+    name += ".zvmesh";
+    return HostFilename(std::move(name));
 }
 
 HostFilename ZarvexSceneExporter::meshFilePath(const HostFilename& meshFile) const {

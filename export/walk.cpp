@@ -30,9 +30,9 @@ void ZarvexSceneExporter::beforeVisit(HostObject* object) {
     if (pass_ != ExportPass::Index) {
         return;
     }
-    const auto it = instancedIndex_.find(object);
-    if (it != instancedIndex_.end()) {
-        instancedObjects_[it->second].index = objectIndex_;
+    const std::size_t at = instancedIndex_.find(object);
+    if (at != ObjectIndex::kNone) {
+        instancedObjects_[at].index = objectIndex_;
     }
 }
 
@@ -55,8 +55,7 @@ bool ZarvexSceneExporter::visitObject(HostObject* object, const HostMatrix& glob
             materialHelpers_.push_back(record);
         } else if (!isInput && visible && type == PluginId::kInstance) {
             HostObject* target = instanceTarget(object, document_);
-            if (target != nullptr && instancedIndex_.count(target) == 0) {
-                instancedIndex_.emplace(target, instancedObjects_.size());
+            if (instancedIndex_.insert(target, instancedObjects_.size())) {
                 instancedObjects_.push_back({target, -1});
             }
         }
@@ -87,8 +86,8 @@ bool ZarvexSceneExporter::visitObject(HostObject* object, const HostMatrix& glob
             say("Instance " + object->name() + " leads back to itself: left out");
             break;
         }
-        const auto record = instancedIndex_.find(target);
-        if (record == instancedIndex_.end() || instancedObjects_[record->second].index == -1) {
+        const std::size_t record = instancedIndex_.find(target);
+        if (record == ObjectIndex::kNone || instancedObjects_[record].index == -1) {
             break;
         }
         // Instances that refer into each other's subtrees would expand without end: a target
@@ -105,7 +104,7 @@ bool ZarvexSceneExporter::visitObject(HostObject* object, const HostMatrix& glob
         }
         expanding_.push_back(target);
         const int32_t remembered = objectIndex_;
-        objectIndex_ = instancedObjects_[record->second].index;
+        objectIndex_ = instancedObjects_[record].index;
         walkFrom(document_, target, global, true, true);
         objectIndex_ = remembered;
         expanding_.pop_back();

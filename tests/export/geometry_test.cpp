@@ -63,6 +63,28 @@ TEST_F(Geometry, MeshAndModelNamesAndPaths) {
     EXPECT_TRUE(fs::is_regular_file(root / "out" / "models.room" / "room-7.zvmesh"));
 }
 
+TEST_F(Geometry, ABaseNameWithADotNamesEveryMeshFileOfItsOwn) {
+    headless::HObject* first = addCube("First");
+    addCube("Second");
+    std::vector<Vector> points = first->toPolygonObject()->points();
+    points[0].x += 0.5f;
+    first->toPolygonObject()->setPoints(points);
+    ASSERT_EQ(exportTo("D:\\out\\my.room.zvs"), 1);
+    std::vector<std::string> names;
+    for (const TiXmlElement* mesh : elements("mesh")) {
+        names.push_back(childText(mesh, "name"));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"my.room-1.zvmesh", "my.room-2.zvmesh"}));
+    const fs::path models = root / "out" / "models.my.room";
+    // Each object's own mesh: the moved corner only in the first file.
+    ZarvexMesh meshes[2];
+    readMeshFile((models / "my.room-1.zvmesh").string(), meshes[0]);
+    readMeshFile((models / "my.room-2.zvmesh").string(), meshes[1]);
+    ASSERT_EQ(meshes[0].verts.size(), meshes[1].verts.size());
+    EXPECT_NE(meshes[0].verts[0].x, meshes[1].verts[0].x);
+    EXPECT_FALSE(fs::exists(models / "my.zvmesh"));
+}
+
 TEST_F(Geometry, NoGeometryWritesElementsButNoFiles) {
     addCube("Cube");
     ASSERT_EQ(exportTo("D:\\out\\room.zvs", false, true), 1);
