@@ -92,6 +92,8 @@ void ZarvexSceneExporter::resetExportState() {
     helperByMaterial_.clear();
     helpersIndexed_ = 0;
     expanding_.clear();
+    walkOrder_.clear();
+    recordingWalk_ = false;
     missingProfiles_.clear();
     writeFailed_ = false;
     printing_ = false;
@@ -163,6 +165,8 @@ int32_t ZarvexSceneExporter::exportScene() {
     if (!instancedObjects_.empty()) {
         runIndexingPass();
     }
+    // Large for large documents, and not needed until the next run.
+    std::vector<std::pair<HostObject*, int32_t>>().swap(walkOrder_);
     const std::string path = (sceneDirectory_ + sceneFileName_).text();
     if (printAsMade_ && !beginScenePrint(path, files)) {
         sceneDocument_.Clear();
@@ -209,7 +213,10 @@ void ZarvexSceneExporter::runMaterialsPass() {
     writeDefaultMaterials();
     objectIndex_ = 0;
     pass_ = ExportPass::Materials;
+    walkOrder_.clear();
+    recordingWalk_ = true;
     walkFrom(document_, nullptr, HostMatrix(), false, true);
+    recordingWalk_ = false;
     for (MaterialHelperRecord& record : materialHelpers_) {
         if (!record.written) {
             writeMaterial(record, false);
@@ -222,9 +229,15 @@ void ZarvexSceneExporter::runMaterialsPass() {
 }
 
 void ZarvexSceneExporter::runIndexingPass() {
-    objectIndex_ = 0;
+    // Every object met, with the index it had before its visit, in walk order: each instanced
+    // object gets the index of its last appearance, as a walk setting it in beforeVisit would.
     pass_ = ExportPass::Index;
-    walkFrom(document_, nullptr, HostMatrix(), false, true);
+    for (const auto& [object, index] : walkOrder_) {
+        const std::size_t at = instancedIndex_.find(object);
+        if (at != ObjectIndex::kNone) {
+            instancedObjects_[at].index = index;
+        }
+    }
 }
 
 void ZarvexSceneExporter::runObjectsPass() {

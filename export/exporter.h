@@ -345,6 +345,10 @@ protected:
     // material (built on demand, for the records present then).
     std::unordered_set<std::string> helperNames_;
     ObjectIndex instancedIndex_;
+    // The objects the materials pass of a run met, each with the object index it met them at,
+    // recorded while `recordingWalk_`.
+    std::vector<std::pair<HostObject*, int32_t>> walkOrder_;
+    bool recordingWalk_ = false;
     std::unordered_map<const HostMaterial*, std::size_t> helperByMaterial_;
     std::size_t helpersIndexed_ = 0;
     // Referenced objects whose instance expansion is under way, outermost first, so that

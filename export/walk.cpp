@@ -27,6 +27,12 @@ HostObject* instanceTarget(const HostObject* instance, const HostDocument* doc) 
 } // namespace
 
 void ZarvexSceneExporter::beforeVisit(HostObject* object) {
+    // The materials pass meets the objects in the order and with the indices the objects pass
+    // will: the indexing pass reads them from this list instead of walking again.
+    if (recordingWalk_) {
+        walkOrder_.push_back({object, objectIndex_});
+        return;
+    }
     if (pass_ != ExportPass::Index) {
         return;
     }
