@@ -2,6 +2,7 @@
 
 #include "headless/document.h"
 #include "headless/host.h"
+#include "headless/node_registry.h"
 #include "headless/primitives.h"
 #include "plugin/host/geometry.h"
 #include "plugin/host/host_ids.h"
@@ -944,8 +945,11 @@ private:
             if (!matrixFromAttributes(*m, matrix)) {
                 return failed(id() + ": a matrix has off, v1, v2 and v3 vectors");
             }
+            // The element is read again only to name what is not finite.
             std::string why;
-            if (!matrixFinite(*m, why)) {
+            if (!(isFinite(matrix.off) && isFinite(matrix.v1) && isFinite(matrix.v2) &&
+                  isFinite(matrix.v3)) &&
+                !matrixFinite(*m, why)) {
                 return failed(id() + ": " + why);
             }
             object.setLocalMatrix(matrix);
@@ -1007,6 +1011,12 @@ bool DocumentLoadContext::runLater(std::string& error) {
         }
     }
     return true;
+}
+
+void DocumentLoadContext::reserve(std::size_t nodes) {
+    nodes_.reserve(nodes);
+    remapped_.reserve(nodes);
+    reserveNodes(nodes);
 }
 
 void DocumentLoadContext::add(uint64_t fileUid, HostNode* node) {

@@ -81,10 +81,7 @@ public:
     void add(uint64_t fileUid, HostNode* node);
     bool knows(uint64_t fileUid) const { return nodes_.count(fileUid) != 0; }
     // Room for about `nodes` nodes.
-    void reserve(std::size_t nodes) {
-        nodes_.reserve(nodes);
-        remapped_.reserve(nodes);
-    }
+    void reserve(std::size_t nodes);
     // Remaps the links of `node`'s container once every node exists.
     void remapLinksLater(HostNode& node) { remapped_.push_back(&node); }
     void remapLinks(HostContainer& container) const;

@@ -44,6 +44,10 @@ HostNode* findRegisteredNode(uint64_t uid) {
     return it == registry().end() ? nullptr : it->second;
 }
 
+void reserveNodes(std::size_t count) {
+    registry().reserve(registry().size() + count);
+}
+
 std::size_t liveNodeCount() {
     return registry().size();
 }

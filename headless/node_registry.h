@@ -14,6 +14,9 @@ uint64_t registerNode(HostNode* node);
 uint64_t registerNodeAs(HostNode* node, uint64_t uid);
 void unregisterNode(uint64_t uid);
 HostNode* findRegisteredNode(uint64_t uid);
+// Room for `count` more live nodes, so that a load of many nodes does not grow the registry
+// step by step.
+void reserveNodes(std::size_t count);
 // How many nodes live, for tests that look for nodes left behind.
 std::size_t liveNodeCount();
 

@@ -365,7 +365,9 @@ std::size_t TinyXmlShadow::readText(std::size_t p, bool trimWhiteSpace, const ch
                                     std::string* value) const {
     if (!trimWhiteSpace || !TiXmlBase::IsWhiteSpaceCondensed()) {
         while (more(p) && !endsAt(p, endTag)) {
-            p = readChar(p, value);
+            // A plain ASCII character that nobody keeps is only stepped over.
+            const unsigned char c = at(p);
+            p = value == nullptr && c < 0x80 && c != '&' ? p + 1 : readChar(p, value);
         }
     } else {
         p = skipWhiteSpace(p);
