@@ -10,7 +10,9 @@
 #include "util/xml_print.h"
 
 #include <cmath>
+#define XXH_INLINE_ALL
 #include <cstdio>
+#include <xxhash.h>
 
 namespace {
 
@@ -257,6 +259,7 @@ void ZarvexSceneExporter::runObjectsPass() {
 }
 
 bool ZarvexSceneExporter::saveScene(const std::string& path, FileReplacement& files) {
+    savedScenePath_.clear();
     TiXmlPrinter printer;
     sceneDocument_.Accept(&printer);
     // The scene is written last and renamed last, so that it never points at mesh files of an
@@ -266,6 +269,8 @@ bool ZarvexSceneExporter::saveScene(const std::string& path, FileReplacement& fi
 
 bool ZarvexSceneExporter::beginScenePrint(const std::string& path, FileReplacement& files) {
     printed_.clear();
+    scenePath_ = path;
+    sceneHash_ = MeshFileRecord();
     if (!files.begin(HostFilename(path))) {
         return false;
     }
@@ -300,6 +305,10 @@ void ZarvexSceneExporter::flushPrinted(FileReplacement& files, bool always) {
     if (always || printed_.size() >= kPiece) {
         // After a failed write the rest is dropped: the run fails when the file is finished.
         files.append(printed_.data(), printed_.size());
+        const XXH128_hash_t hash = XXH3_128bits_withSeed(printed_.data(), printed_.size(),
+                                                         sceneHash_.hashLow ^ sceneHash_.hashHigh);
+        sceneHash_.hashLow = hash.low64;
+        sceneHash_.hashHigh = hash.high64;
         printed_.clear();
     }
 }
@@ -309,9 +318,30 @@ bool ZarvexSceneExporter::finishScenePrint(FileReplacement& files) {
     appendXmlEndTag(*sceneRoot_, 0, printed_);
     flushPrinted(files, true);
     printing_ = false;
+    // A scene file this exporter saved with these very bytes, and that nobody changed since,
+    // stays: a static frame then costs no write, flush or rename of its scene.
+    const HostFilename scene(scenePath_);
+    HostFileInfo info;
+    const bool unchanged = !files.failed() && savedScenePath_ == scenePath_ &&
+                           savedScene_.hashLow == sceneHash_.hashLow &&
+                           savedScene_.hashHigh == sceneHash_.hashHigh &&
+                           host().fileInfo(scene, info) && info == savedScene_.info;
     // The scene is finished last and renamed last, so that it never points at mesh files of an
     // older run.
-    return files.finish() && files.commit();
+    bool saved = false;
+    if (unchanged) {
+        files.dropStreamed();
+        saved = files.commit();
+    } else {
+        saved = files.finish() && files.commit();
+    }
+    savedScenePath_.clear();
+    if (saved && host().fileInfo(scene, info)) {
+        savedScenePath_ = scenePath_;
+        savedScene_ = sceneHash_;
+        savedScene_.info = info;
+    }
+    return saved;
 }
 
 TiXmlElement* ZarvexSceneExporter::addElement(const char* name, TiXmlNode* parent) {

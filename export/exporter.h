@@ -408,6 +408,15 @@ protected:
     bool printAsMade_ = true;
     bool printing_ = false;
     std::string printed_;
+    // The scene file being printed, and a hash of what was handed to it so far: each piece's
+    // XXH3-128 seeded with the hash before it.
+    std::string scenePath_;
+    MeshFileRecord sceneHash_;
+    // The scene file this exporter saved last, with its record; empty when none. A run that
+    // prints exactly these bytes again keeps the file (no write, flush or rename), as for
+    // mesh files.
+    std::string savedScenePath_;
+    MeshFileRecord savedScene_;
 
     // Steps 9 and 10 of a run, open to tests of the writers that depend on them.
     void findRenderSettings();

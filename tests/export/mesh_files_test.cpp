@@ -138,6 +138,42 @@ TEST_F(MeshFilesOfRuns, FilesChangedOrDeletedOnTheDiskAreWrittenAgain) {
                   {"Changed", true}, {"Deleted", true}, {"Replaced", true}, {"Untouched", true}}));
 }
 
+TEST_F(MeshFilesOfRuns, AnUnchangedSceneFileIsKeptAndAnyOtherWritten) {
+    headless::HObject* cube = addCube("Cube");
+    run();
+    const fs::path sceneFile = root / "out" / "room.zvs";
+    const std::string scene = sceneText();
+    const Identity first = identityOf(sceneFile);
+    // A static frame: the very file stays, and no temporary file is left.
+    run();
+    EXPECT_EQ(identityOf(sceneFile), first);
+    EXPECT_EQ(sceneText(), scene);
+    EXPECT_FALSE(fs::exists(root / "out" / "room.zvs.tmp"));
+    EXPECT_EQ(consoleStartingWith("Saved scene to: ").size(), 1u);
+    // A file changed on the disk (same size, other bytes and time) is written again.
+    std::string other = scene;
+    other[other.size() - 2] ^= 1;
+    std::ofstream(sceneFile, std::ios::binary | std::ios::trunc) << other;
+    fs::last_write_time(sceneFile, fs::last_write_time(sceneFile) + std::chrono::seconds(1));
+    run();
+    EXPECT_EQ(sceneText(), scene);
+    const Identity rewritten = identityOf(sceneFile);
+    EXPECT_FALSE(rewritten == first);
+    // So is a scene whose document changed: a moved object.
+    HostMatrix moved = cube->globalMatrix();
+    moved.off.x += 10;
+    cube->setGlobalMatrix(moved);
+    run();
+    EXPECT_NE(sceneText(), scene);
+    EXPECT_FALSE(identityOf(sceneFile) == rewritten);
+    // Another exporter writes its first scene whatever the disk holds.
+    const Identity current = identityOf(sceneFile);
+    ZarvexSceneExporter other2;
+    other2.configureExport(&doc(), HostFilename("D:\\out\\room.zvs"), false, false, false);
+    ASSERT_EQ(other2.exportScene(), 1);
+    EXPECT_FALSE(identityOf(sceneFile) == current);
+}
+
 TEST_F(MeshFilesOfRuns, ChangedGeometryIsWrittenAgain) {
     headless::HObject* moved = addCube("Moved");
     headless::HObject* smoothed = addCube("Smoothed");
