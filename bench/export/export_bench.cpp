@@ -322,6 +322,17 @@ void fillDocument(headless::HDocument& doc, int n) {
     }
 }
 
+// One run of `exporter`; false, with the benchmark failed, when the export failed. The console
+// is emptied after each run so that it does not grow over the iterations.
+bool exportOnce(benchmark::State& state, ZarvexSceneExporter& exporter) {
+    if (exporter.exportScene() != 1) {
+        state.SkipWithError("export failed");
+        return false;
+    }
+    bench().host.clearConsole();
+    return true;
+}
+
 // One export of a document of n objects by a fresh exporter, as the first frame of an export
 // job: every mesh file is written (over the files of the iteration before).
 void BM_ExportDocument(benchmark::State& state) {
@@ -333,11 +344,9 @@ void BM_ExportDocument(benchmark::State& state) {
     for (auto _ : state) {
         ZarvexSceneExporter exporter;
         exporter.configureExport(doc.get(), HostFilename(scene), false, noGeometry, false);
-        if (exporter.exportScene() != 1) {
-            state.SkipWithError("export failed");
+        if (!exportOnce(state, exporter)) {
             return;
         }
-        bench().host.clearConsole();
     }
     state.counters["objects"] = double(n);
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
@@ -404,11 +413,9 @@ void BM_ExportFrames(benchmark::State& state) {
                                  false);
         for (int frame = 0; frame < frames; ++frame) {
             exporter.setFrameNumber(frame);
-            if (exporter.exportScene() != 1) {
-                state.SkipWithError("export failed");
+            if (!exportOnce(state, exporter)) {
                 return;
             }
-            bench().host.clearConsole();
         }
     }
     state.counters["objects"] = double(n);
@@ -435,19 +442,15 @@ void BM_ExportKeptFrame(benchmark::State& state) {
     fillDocument(*doc, n);
     ZarvexSceneExporter exporter;
     exporter.configureExport(doc.get(), HostFilename("D:\\out\\kept.zvs"), false, false, false);
-    if (exporter.exportScene() != 1) {
-        state.SkipWithError("export failed");
+    if (!exportOnce(state, exporter)) {
         return;
     }
-    bench().host.clearConsole();
     int frame = 0;
     for (auto _ : state) {
         exporter.setFrameNumber(++frame);
-        if (exporter.exportScene() != 1) {
-            state.SkipWithError("export failed");
+        if (!exportOnce(state, exporter)) {
             return;
         }
-        bench().host.clearConsole();
     }
     state.counters["objects"] = double(n);
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
