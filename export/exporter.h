@@ -96,7 +96,9 @@ public:
                          bool animationStatic = false, bool separateSettings = false,
                          bool separateMaterials = false, bool animation = false);
     // One complete run: 1 after saving, 0 when no document is configured or the scene file
-    // could not be written.
+    // could not be written. A scene file whose bytes are those this exporter saved last, and
+    // which is still that file (size and modification time), is kept as it is, as unchanged
+    // mesh files are (see exportMesh).
     int32_t exportScene();
     // The per-run state back to its start: empty lists, scale 1, exposure 0.05, no camera.
     void resetExportState();
