@@ -192,6 +192,18 @@ void BM_ExportMeshGrid(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
 }
 
+// The baselines' write: fopen, one fwrite and fclose; with `sync`, flushed to the disk before
+// the close. False when any step failed (the file is closed all the same).
+bool writeRawFile(const std::string& path, const std::string& bytes, bool sync) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() &&
+                         (!sync || (std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0));
+    return std::fclose(f) == 0 && written;
+}
+
 // The baseline of BM_ExportMeshGrid: the same bytes written with one fwrite into a file beside
 // it (fopen, fwrite, fclose; no rename), as fast as the disk takes a file; with `sync`, flushed
 // to the disk before fclose, as the export makes its files durable before it renames them.
@@ -210,9 +222,7 @@ void BM_FwriteGridBytes(benchmark::State& state) {
     fs::create_directories(bench().root / "out" / "models.bench");
     const std::string path = (bench().root / "out" / "models.bench" / "raw.bin").string();
     for (auto _ : state) {
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() ||
-            (sync && (std::fflush(f) != 0 || ::fsync(::fileno(f)) != 0)) || std::fclose(f) != 0) {
+        if (!writeRawFile(path, bytes, sync)) {
             state.SkipWithError("the raw write failed");
             return;
         }
@@ -381,9 +391,7 @@ void BM_RawFilesInOneFolder(benchmark::State& state) {
     for (auto _ : state) {
         for (int k = 0; k < n; ++k) {
             const std::string path = (folder / ("raw-" + std::to_string(k) + ".zvmesh")).string();
-            std::FILE* f = std::fopen(path.c_str(), "wb");
-            if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() ||
-                std::fclose(f) != 0) {
+            if (!writeRawFile(path, bytes, false)) {
                 state.SkipWithError("the raw write failed");
                 return;
             }
