@@ -409,21 +409,44 @@ BENCHMARK(BM_RawFilesInOneFolder)
     ->UseRealTime();
 
 // An export job of a static document of n objects over a frame range: one exporter exports
-// every frame into the same scene, as the frame loop of an export job does.
+// every frame into the same scene, as the frame loop of an export job does. Every iteration
+// starts alike, with the disk idle: from an empty folder (into:0), or from the files of the
+// same job run just before (into:1), whose replacement also frees the old files' blocks.
 void BM_ExportFrames(benchmark::State& state) {
     const int n = int(state.range(0));
     const int frames = int(state.range(1));
+    const bool empty = state.range(2) == 0;
+    const std::string folder = empty ? "empty" : "old";
+    const fs::path native = bench().root / "out" / folder;
+    const HostFilename scene("D:\\out\\" + folder + "\\frames.zvs");
     auto doc = std::make_unique<headless::HDocument>();
     fillDocument(*doc, n);
-    for (auto _ : state) {
+    const auto runJob = [&] {
         ZarvexSceneExporter exporter;
-        exporter.configureExport(doc.get(), HostFilename("D:\\out\\frames.zvs"), false, false,
-                                 false);
+        exporter.configureExport(doc.get(), scene, false, false, false);
         for (int frame = 0; frame < frames; ++frame) {
             exporter.setFrameNumber(frame);
             if (!exportOnce(state, exporter)) {
-                return;
+                return false;
             }
+        }
+        return true;
+    };
+    fs::remove_all(native);
+    fs::create_directories(native);
+    if (!empty && !runJob()) {
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (empty) {
+            fs::remove_all(native);
+            fs::create_directories(native);
+        }
+        ::sync();
+        state.ResumeTiming();
+        if (!runJob()) {
+            return;
         }
     }
     state.counters["objects"] = double(n);
@@ -431,11 +454,13 @@ void BM_ExportFrames(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * n * frames);
 }
 BENCHMARK(BM_ExportFrames)
-    ->ArgNames({"objects", "frames"})
-    ->Args({10000, 1})
-    ->Args({10000, 10})
+    ->ArgNames({"objects", "frames", "into"})
+    ->Args({10000, 1, 0})
+    ->Args({10000, 10, 0})
+    ->Args({10000, 1, 1})
+    ->Args({10000, 10, 1})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
+    ->Iterations(3)
     ->UseRealTime();
 
 // One frame of a static export job after its first: the exporter has exported the document once
