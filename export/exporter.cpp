@@ -1,5 +1,6 @@
 #include "export/exporter.h"
 
+#include "export/file_lookahead.h"
 #include "export/mesh_writer.h"
 #include "plugin/file_write.h"
 #include "plugin/host/application.h"
@@ -249,10 +250,17 @@ void ZarvexSceneExporter::runObjectsPass() {
     meshWritten_.assign(std::size_t(objectIndex_) + 1, MeshState::Pending);
     objectIndex_ = 0;
     pass_ = ExportPass::Objects;
+    // The looks view meshFiles_, which the run changes only once it is over.
+    struct Looks {
+        std::unique_ptr<FileInfoLookahead>& looks;
+        ~Looks() { looks.reset(); }
+    } looks{meshFileLooks_};
+    startMeshFileLooks();
     walkFrom(document_, nullptr, HostMatrix(), false, true);
     if (meshQueue_) {
         meshQueue_->finish();
     }
+    meshFileLooks_.reset();
     console("Object export time: " + secondsText(host().timerMs() - start));
     console("Instances exported: " + std::to_string(instancesExported_));
     console(" ");

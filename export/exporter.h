@@ -31,6 +31,7 @@
 #include "plugin/host/container.h"
 
 class FileReplacement;
+class FileInfoLookahead;
 class MeshFileQueue;
 #include "plugin/host/application.h"
 #include "plugin/host/filename.h"
@@ -376,10 +377,11 @@ protected:
     // cannot hold it).
     std::string modelsDirectoryMade_;
     std::unique_ptr<HostDirectory> modelsFolder_;
-    // fileInfo of the mesh file `meshFile` of `modelsDir` at `path`, through modelsFolder_ when
-    // that is the run's models directory.
+    // fileInfo of the mesh file `meshFile` of `modelsDir` at `path`, the known file `known`
+    // (see knownMeshFile): from meshFileLooks_ when it looked at that file, else through
+    // modelsFolder_ when that is the run's models directory.
     bool meshFileInfo(const HostFilename& modelsDir, const HostFilename& meshFile,
-                      const HostFilename& path, HostFileInfo& info) const;
+                      const HostFilename& path, std::size_t known, HostFileInfo& info) const;
     // The mesh files this exporter wrote in its successful runs, by path text: the hash of their
     // bytes and what the file system said of them right after the run. Kept across runs.
     struct MeshFileRecord {
@@ -398,8 +400,14 @@ protected:
     std::vector<MeshFileEntry> meshFiles_;
     std::unordered_map<std::string, std::size_t> meshFileIndex_;
     std::size_t nextMeshFile_ = 0;
-    // The record of the mesh file at `path`, or null when none is known.
-    const MeshFileRecord* knownMeshFile(const std::string& path);
+    // The position in meshFiles_ of the known mesh file at `path`, or kUnknownMeshFile.
+    static constexpr std::size_t kUnknownMeshFile = std::size_t(-1);
+    std::size_t knownMeshFile(const std::string& path);
+    // The known mesh files of the run's models directory, looked at ahead of the objects pass
+    // in the order of meshFiles_ (null outside the pass, or when the host cannot hold the
+    // directory open or start a thread).
+    std::unique_ptr<FileInfoLookahead> meshFileLooks_;
+    void startMeshFileLooks();
     // The mesh files written in the run under way, recorded once the run is saved.
     std::vector<std::pair<HostFilename, MeshFileRecord>> runMeshFiles_;
     // After a run: records its mesh files when `saved`, and forgets them otherwise.

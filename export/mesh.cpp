@@ -3,6 +3,7 @@
 // a material per triangle chosen by the polygon selections.
 #include "export/exporter.h"
 
+#include "export/file_lookahead.h"
 #include "export/mesh_writer.h"
 
 #include "objects/material_helper_ids.h"
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <system_error>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -858,10 +860,11 @@ int32_t ZarvexSceneExporter::exportMesh(MeshGatherer& gatherer, HostDocument* do
     MeshFileRecord record;
     record.hashLow = hash.low64;
     record.hashHigh = hash.high64;
-    const MeshFileRecord* known = knownMeshFile(path.text());
+    const std::size_t at = knownMeshFile(path.text());
+    const MeshFileRecord* known = at != kUnknownMeshFile ? &meshFiles_[at].record : nullptr;
     if (known != nullptr && known->hashLow == record.hashLow &&
         known->hashHigh == record.hashHigh &&
-        meshFileInfo(modelsDir, meshFile, path, record.info) && record.info == known->info) {
+        meshFileInfo(modelsDir, meshFile, path, at, record.info) && record.info == known->info) {
         say(meshSummary(meshCounts(object->name(), gatherer), processing,
                         host().timerMs() - start) +
             ". File unchanged, kept");
@@ -906,7 +909,11 @@ int32_t ZarvexSceneExporter::exportMesh(MeshGatherer& gatherer, HostDocument* do
 }
 
 bool ZarvexSceneExporter::meshFileInfo(const HostFilename& modelsDir, const HostFilename& meshFile,
-                                       const HostFilename& path, HostFileInfo& info) const {
+                                       const HostFilename& path, std::size_t known,
+                                       HostFileInfo& info) const {
+    if (meshFileLooks_ && meshFileLooks_->covers(known)) {
+        return meshFileLooks_->info(known, info);
+    }
     if (modelsFolder_ && modelsDirectoryMade_ == modelsDir.text() &&
         meshFile.text().find_first_of("\\/") == std::string::npos) {
         return modelsFolder_->fileInfo(meshFile.text(), info);
@@ -914,18 +921,57 @@ bool ZarvexSceneExporter::meshFileInfo(const HostFilename& modelsDir, const Host
     return host().fileInfo(path, info);
 }
 
-const ZarvexSceneExporter::MeshFileRecord*
-ZarvexSceneExporter::knownMeshFile(const std::string& path) {
+std::size_t ZarvexSceneExporter::knownMeshFile(const std::string& path) {
     std::size_t at = nextMeshFile_;
     if (at >= meshFiles_.size() || meshFiles_[at].path != path) {
         const auto found = meshFileIndex_.find(path);
         if (found == meshFileIndex_.end()) {
-            return nullptr;
+            return kUnknownMeshFile;
         }
         at = found->second;
     }
     nextMeshFile_ = at + 1;
-    return meshFiles_[at].known ? &meshFiles_[at].record : nullptr;
+    return meshFiles_[at].known ? at : kUnknownMeshFile;
+}
+
+void ZarvexSceneExporter::startMeshFileLooks() {
+    meshFileLooks_.reset();
+    if (runFiles_ == nullptr || noGeometry_ || meshFiles_.empty()) {
+        return;
+    }
+    // The known files named as exportMesh names them: the models directory, one separator,
+    // a bare name.
+    std::string folder = modelsDirectory_.text();
+    if (folder.empty()) {
+        return;
+    }
+    if (folder.back() != '\\' && folder.back() != '/') {
+        folder += '\\';
+    }
+    std::vector<std::string_view> names(meshFiles_.size());
+    bool any = false;
+    for (std::size_t at = 0; at < meshFiles_.size(); ++at) {
+        const std::string& path = meshFiles_[at].path;
+        if (meshFiles_[at].known && path.size() > folder.size() &&
+            path.compare(0, folder.size(), folder) == 0 &&
+            path.find_first_of("\\/", folder.size()) == std::string::npos) {
+            names[at] = std::string_view(path).substr(folder.size());
+            any = true;
+        }
+    }
+    if (!any) {
+        return;
+    }
+    std::unique_ptr<HostDirectory> directory = host().openDirectory(modelsDirectory_);
+    if (!directory) {
+        return;
+    }
+    try {
+        meshFileLooks_ =
+            std::make_unique<FileInfoLookahead>(std::move(directory), std::move(names));
+    } catch (const std::system_error&) {
+        // Without a thread each file is looked at when asked for.
+    }
 }
 
 void ZarvexSceneExporter::rememberMeshFiles(bool saved) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -686,14 +687,18 @@ public:
     ~HeadlessDirectory() override { ::close(fd_); }
     HeadlessDirectory(const HeadlessDirectory&) = delete;
     HeadlessDirectory& operator=(const HeadlessDirectory&) = delete;
-    bool fileInfo(const std::string& name, HostFileInfo& info) const override {
-        // A bare name only: anything else could reach outside the directory.
-        if (name.empty() || name == "." || name == ".." ||
-            name.find_first_of("/\\") != std::string::npos) {
+    bool fileInfo(std::string_view name, HostFileInfo& info) const override {
+        // A bare name only: anything else could reach outside the directory, and a NUL would
+        // name another file.
+        if (name.empty() || name == "." || name == ".." || name.size() > NAME_MAX ||
+            name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) {
             return false;
         }
+        char text[NAME_MAX + 1];
+        name.copy(text, name.size());
+        text[name.size()] = '\0';
         struct stat st {};
-        if (::fstatat(fd_, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) {
+        if (::fstatat(fd_, text, &st, 0) != 0 || !S_ISREG(st.st_mode)) {
             return false;
         }
         info = infoOf(st);

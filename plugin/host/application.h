@@ -109,12 +109,14 @@ struct HostFileInfo {
 
 // A directory held open to look at many of its files by name, for less than naming each by its
 // whole path. It keeps looking into the directory it opened, even when that is renamed or
-// replaced later. Used on the host's thread.
+// replaced later. The host hands it out on its thread; then that thread or one other at a time
+// may use it. It touches no other host state.
 class HostDirectory {
 public:
     virtual ~HostDirectory() = default;
-    // What HostApplication::fileInfo gives for the file `name` (a bare name) in the directory.
-    virtual bool fileInfo(const std::string& name, HostFileInfo& info) const = 0;
+    // What HostApplication::fileInfo gives for the file `name` (a bare name) in the directory;
+    // false for anything but a bare name. Never throws.
+    virtual bool fileInfo(std::string_view name, HostFileInfo& info) const = 0;
 };
 
 // Writes whole files away from the host's thread. The host hands it out on its thread; then

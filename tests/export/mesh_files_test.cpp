@@ -3,12 +3,15 @@
 // writes them beside the walk.
 #include "export_fixture.h"
 
+#include "export/file_lookahead.h"
 #include "export/mesh_writer.h"
 #include "plugin/host/host_ids.h"
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -234,8 +237,14 @@ TEST_F(MeshFiles, AHeldDirectoryLooksAtItsOwnFilesByNameOnly) {
     EXPECT_EQ(byName, byPath);
     EXPECT_EQ(byName.size, 4u);
     HostFileInfo none;
-    for (const char* name : {"", ".", "..", "sub", "missing.zvmesh", "../outside.zvmesh",
-                             "..\\outside.zvmesh", "sub/../a.zvmesh"}) {
+    // A NUL would end the name early, at a file that exists.
+    const std::string longName(300, 'a');
+    for (const std::string_view name :
+         {std::string_view(""), std::string_view("."), std::string_view(".."),
+          std::string_view("sub"), std::string_view("missing.zvmesh"),
+          std::string_view("../outside.zvmesh"), std::string_view("..\\outside.zvmesh"),
+          std::string_view("sub/../a.zvmesh"), std::string_view("a.zvmesh\0.bak", 13),
+          std::string_view(longName)}) {
         EXPECT_FALSE(held->fileInfo(name, none)) << name;
     }
     // A file changed in place is seen changed.
@@ -362,6 +371,64 @@ TEST(MeshFileQueue, ReportsFilesAndLinesInTheOrderGivenOnTheCallersThread) {
                                             "still after bad", "c written", "at the end"}))
             << depth;
     }
+}
+
+// A directory whose files are sized by the length of their names, with none named "missing";
+// it records the names asked for and the thread, and takes `delay` over each.
+class RecordingDirectory final : public HostDirectory {
+public:
+    RecordingDirectory(std::vector<std::string>& asked, std::thread::id& thread,
+                       std::chrono::microseconds delay = {})
+        : asked_(asked), thread_(thread), delay_(delay) {}
+    bool fileInfo(std::string_view name, HostFileInfo& info) const override {
+        std::this_thread::sleep_for(delay_);
+        asked_.emplace_back(name);
+        thread_ = std::this_thread::get_id();
+        info.size = name.size();
+        info.modified = 7;
+        return name != "missing";
+    }
+
+private:
+    std::vector<std::string>& asked_;
+    std::thread::id& thread_;
+    std::chrono::microseconds delay_;
+};
+
+TEST(FileInfoLookahead, LooksAtEachNamedFileInOrderOnAThreadOfItsOwn) {
+    std::vector<std::string> asked;
+    std::thread::id thread;
+    const std::vector<std::string_view> names{"a.zvmesh", "", "missing", "bb.zvmesh"};
+    std::vector<std::pair<bool, int64_t>> seen;
+    {
+        FileInfoLookahead looks(std::make_unique<RecordingDirectory>(asked, thread), names);
+        EXPECT_FALSE(looks.covers(1));
+        EXPECT_FALSE(looks.covers(4));
+        for (std::size_t at : {3, 0, 2}) {
+            ASSERT_TRUE(looks.covers(at));
+            HostFileInfo info;
+            const bool found = looks.info(at, info);
+            seen.emplace_back(found, found ? int64_t(info.size) : -1);
+        }
+    }
+    EXPECT_EQ(asked, (std::vector<std::string>{"a.zvmesh", "missing", "bb.zvmesh"}));
+    EXPECT_EQ(seen, (std::vector<std::pair<bool, int64_t>>{{true, 9}, {true, 8}, {false, -1}}));
+    EXPECT_NE(thread, std::this_thread::get_id());
+}
+
+TEST(FileInfoLookahead, StopsLookingWhenDestroyed) {
+    std::vector<std::string> asked;
+    std::thread::id thread;
+    const std::vector<std::string_view> names(100000, "slow.zvmesh");
+    {
+        FileInfoLookahead looks(
+            std::make_unique<RecordingDirectory>(asked, thread, std::chrono::microseconds(20)),
+            names);
+        HostFileInfo info;
+        ASSERT_TRUE(looks.info(2, info));
+    }
+    EXPECT_GE(asked.size(), 3u);
+    EXPECT_LT(asked.size(), names.size());
 }
 
 } // namespace
