@@ -148,17 +148,16 @@ void ZarvexSceneExporter::printMeshElement(HostObject* object, const HostFilenam
         return;
     }
     // The elements writeMeshElement makes without a subdivision tag, in the bytes they print as.
-    const HostFilename file = meshFile.file();
     std::string& out = printed_;
     out += "    <mesh>\n        <!--";
     // As a comment node holds it: up to a NUL.
     out += xmlCommentText(object->name()).c_str();
     out += "-->\n        <name>";
-    appendXmlText(file.text(), out);
+    appendXmlText(meshFile.fileText(), out);
     out += "</name>\n        <normal_smoothing>";
     out += object->tag(HostType::kPhongTag, 0) != nullptr ? "true" : "false";
     out += "</normal_smoothing>\n        <external>\n            <path>";
-    appendXmlText(meshFilePath(file).text(), out);
+    appendXmlText(meshFilePath(meshFile.file()).text(), out);
     out += "</path>\n        </external>\n        <merge_vertices_with_same_pos_and_normal>false"
            "</merge_vertices_with_same_pos_and_normal>\n    </mesh>\n";
     if (runFiles_ != nullptr) {
@@ -193,10 +192,8 @@ void ZarvexSceneExporter::printModelElement(HostObject* object, const HostFilena
     out += "    <model>\n        <!--";
     // As a comment node holds it: up to a NUL.
     out += xmlCommentText(object->name()).c_str();
-    out += "-->\n        <scale>";
-    appendFixed(out, 1.0f, 6, 8);
-    out += "</scale>\n        <mesh_name>";
-    appendXmlText(meshFile.file().text(), out);
+    out += "-->\n        <scale>1.000000</scale>\n        <mesh_name>";
+    appendXmlText(meshFile.fileText(), out);
     out += "</mesh_name>\n        <pos>";
     const float s = sceneScale_;
     appendFixed(out, m.off.x * s, 6, 8);
@@ -221,10 +218,12 @@ void ZarvexSceneExporter::printModelElement(HostObject* object, const HostFilena
     }
     out += "</matrix>\n        </rotation>\n";
     // The emission extras of the object's material helpers, built as the writers build them.
-    TiXmlElement extras("model");
-    writeHelperEmission(&extras, object);
-    for (const TiXmlNode* n = extras.FirstChild(); n != nullptr; n = n->NextSibling()) {
-        appendXmlNode(*n, 2, out);
+    if (!materialHelpers_.empty()) {
+        TiXmlElement extras("model");
+        writeHelperEmission(&extras, object);
+        for (const TiXmlNode* n = extras.FirstChild(); n != nullptr; n = n->NextSibling()) {
+            appendXmlNode(*n, 2, out);
+        }
     }
     out += "    </model>\n";
     if (runFiles_ != nullptr) {

@@ -422,15 +422,20 @@ std::string encodeMeshFile(const ZarvexMesh& mesh) {
 
 EncodedMeshFile::EncodedMeshFile(ZarvexMesh mesh) : mesh_(std::move(mesh)) {
     checkMesh(mesh_);
-    if (!kFileLayoutInMemory) {
-        small_ = encodeMeshFile(mesh_);
+    // A small file is encoded whole: copying its lists costs less than collecting pieces.
+    constexpr std::size_t kWholeBelow = std::size_t(64) << 10;
+    const std::size_t size = encodedSize(mesh_);
+    if (!kFileLayoutInMemory || size < kWholeBelow) {
+        small_.reserve(size);
+        StringSink sink(small_);
+        MeshEncoder<StringSink>(sink).encode(mesh_);
         size_ = small_.size();
         pieces_.emplace_back(small_);
         return;
     }
     // The small parts are about the size of the whole file less its lists: reserved at once,
     // the string never moves while the pieces are collected.
-    small_.reserve(encodedSize(mesh_) - (mesh_.verts.size() + mesh_.normals.size()) * kVec3Bytes -
+    small_.reserve(size - (mesh_.verts.size() + mesh_.normals.size()) * kVec3Bytes -
                    mesh_.uv_pairs.size() * kUVPairBytes - mesh_.triangles.size() * kTriangleBytes);
     PieceSink sink(small_);
     MeshEncoder<PieceSink>(sink).encode(mesh_);

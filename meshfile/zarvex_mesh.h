@@ -103,7 +103,8 @@ public:
     EncodedMeshFile& operator=(const EncodedMeshFile&) = delete;
 
     // The file's bytes in order: their concatenation is exactly what encodeMeshFile returns.
-    // Valid as long as this object; no piece is empty.
+    // Valid as long as this object; no piece is empty. A file of 64 KiB or more reads its
+    // lists from mesh() itself; a smaller one is a single piece.
     const std::vector<std::string_view>& pieces() const { return pieces_; }
     // Bytes of the whole file.
     std::size_t size() const { return size_; }

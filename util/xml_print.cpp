@@ -18,22 +18,27 @@ void openTag(const TiXmlElement& element, int depth, std::string& out) {
     }
 }
 
-void encoded(const std::string& text, std::string& out) {
+// The characters TinyXML's printer escapes: markup and controls.
+constexpr bool escapedByPrinter(unsigned char c) {
+    return c < 32 || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'';
+}
+
+void encoded(std::string_view text, std::string& out) {
     // TinyXML appends the encoded text; scratch space only where it must escape.
-    if (text.find_first_of("&<>\"'") == std::string::npos &&
-        std::find_if(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 32; }) == text.end()) {
-        out += text;
-        return;
+    for (const char c : text) {
+        if (escapedByPrinter(static_cast<unsigned char>(c))) {
+            std::string escaped;
+            TiXmlBase::EncodeString(std::string(text), &escaped);
+            out += escaped;
+            return;
+        }
     }
-    std::string escaped;
-    TiXmlBase::EncodeString(text, &escaped);
-    out += escaped;
+    out += text;
 }
 
 } // namespace
 
-void appendXmlText(const std::string& text, std::string& out) {
+void appendXmlText(std::string_view text, std::string& out) {
     encoded(text, out);
 }
 

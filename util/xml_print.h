@@ -9,6 +9,7 @@
 #include <tinyxml.h>
 
 #include <string>
+#include <string_view>
 
 // Appends `node` and everything below it to `out` as TiXmlPrinter prints it when the node sits
 // at nesting level `depth` of its document (0 for the document's own children). A document node
@@ -24,4 +25,4 @@ void appendXmlEndTag(const TiXmlElement& element, int depth, std::string& out);
 
 // A text node's text as TiXmlPrinter prints it (markup characters and control bytes escaped),
 // appended to `out`. Never throws except std::bad_alloc.
-void appendXmlText(const std::string& text, std::string& out);
+void appendXmlText(std::string_view text, std::string& out);

@@ -41,8 +41,13 @@ HostFilename HostFilename::directory() const {
 }
 
 HostFilename HostFilename::file() const {
+    return HostFilename(std::string(fileText()));
+}
+
+std::string_view HostFilename::fileText() const {
     const auto sep = lastSeparator(text_);
-    return HostFilename(sep == std::string::npos ? text_ : text_.substr(sep + 1));
+    return sep == std::string::npos ? std::string_view(text_)
+                                    : std::string_view(text_).substr(sep + 1);
 }
 
 std::string HostFilename::suffix() const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 class HostFilename {
 public:
@@ -18,6 +19,8 @@ public:
     HostFilename directory() const;
     // The last component ("C:\scenes\room.zvs" gives "room.zvs").
     HostFilename file() const;
+    // The text of file(), viewed in this path's text.
+    std::string_view fileText() const;
     // The file part's suffix without the dot ("zvs"), or empty. A leading dot is not a suffix.
     std::string suffix() const;
     // True when suffix() equals `s`, ignoring ASCII letter case.

@@ -176,12 +176,15 @@ TEST_F(MeshFileTest, EncodedBytesAreTheFilesBytes) {
     longName.used_materials = {std::string(kMaxMeshStringLength, 'm')};
     ZarvexMesh noNormals = fullMesh();
     noNormals.normals.clear();
-    for (const ZarvexMesh& mesh : {emptyExportMesh(), fullMesh(), longName, noNormals}) {
+    // Large enough to be written from its lists in place.
+    ZarvexMesh large = fullMesh();
+    large.triangles.resize(4000, large.triangles.front());
+    for (const ZarvexMesh& mesh : {emptyExportMesh(), fullMesh(), longName, noNormals, large}) {
         const std::string file = path("encoded.zvmesh");
         writeMeshFile(file, mesh);
         const std::string bytes = encodeMeshFile(mesh);
         EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), readBytes(file));
-        // The same bytes as pieces, the large ones read from the mesh the file owns.
+        // The same bytes as pieces; a large file's lists are read from the mesh it owns.
         const EncodedMeshFile pieces(mesh);
         std::string joined;
         for (std::string_view piece : pieces.pieces()) {
@@ -190,9 +193,11 @@ TEST_F(MeshFileTest, EncodedBytesAreTheFilesBytes) {
         }
         EXPECT_EQ(joined, bytes);
         EXPECT_EQ(pieces.size(), bytes.size());
-        if (!mesh.triangles.empty()) {
+        if (bytes.size() >= (std::size_t(64) << 10)) {
             EXPECT_EQ(static_cast<const void*>(pieces.pieces().back().data()),
                       static_cast<const void*>(pieces.mesh().triangles.data()));
+        } else {
+            EXPECT_EQ(pieces.pieces().size(), 1u);
         }
     }
     // The checks of the writer, with its messages.
