@@ -150,8 +150,7 @@ void ZarvexSceneExporter::printMeshElement(HostObject* object, const HostFilenam
     // The elements writeMeshElement makes without a subdivision tag, in the bytes they print as.
     std::string& out = printed_;
     out += "    <mesh>\n        <!--";
-    // As a comment node holds it: up to a NUL.
-    out += xmlCommentText(object->name()).c_str();
+    appendXmlCommentText(object->name(), out);
     out += "-->\n        <name>";
     appendXmlText(meshFile.fileText(), out);
     out += "</name>\n        <normal_smoothing>";
@@ -190,8 +189,7 @@ void ZarvexSceneExporter::printModelElement(HostObject* object, const HostFilena
     printFinishedElements();
     std::string& out = printed_;
     out += "    <model>\n        <!--";
-    // As a comment node holds it: up to a NUL.
-    out += xmlCommentText(object->name()).c_str();
+    appendXmlCommentText(object->name(), out);
     out += "-->\n        <scale>1.000000</scale>\n        <mesh_name>";
     appendXmlText(meshFile.fileText(), out);
     out += "</mesh_name>\n        <pos>";

@@ -67,7 +67,7 @@ uint64_t finish(uint64_t h) {
     return h ^ (h >> 33);
 }
 
-constexpr std::size_t kMinSlots = 64;
+constexpr std::size_t kMinSlots = 8;
 
 // The high and low halves of the 128-bit product, folded: every input bit reaches the low bits
 // that choose the slot, in one multiply.
@@ -548,21 +548,26 @@ int32_t ZarvexSceneExporter::gatherMesh(MeshGatherer& gatherer, HostObject* obje
                                         const std::vector<MaterialHelperRecord>* helpers) {
     ZarvexMesh& mesh = gatherer.mesh;
     HostPolygonObject* polygonObject = object != nullptr ? object->toPolygonObject() : nullptr;
-    std::unique_ptr<HostTag> uvwTag = host().createTag(HostType::kUvwTag);
+    if (polygonObject == nullptr) {
+        return 0;
+    }
+    const std::vector<HostTextureTag*> textureTags = collectTextureTags(object);
+    // Texture coordinates are baked into a UVW tag of the host's; untextured corners need none.
+    std::unique_ptr<HostTag> uvwTag =
+        textureTags.empty() ? nullptr : host().createTag(HostType::kUvwTag);
     std::vector<HostUvw>* uvw = uvwTag ? uvwTag->uvwData() : nullptr;
-    if (polygonObject == nullptr || uvw == nullptr) {
+    if (!textureTags.empty() && uvw == nullptr) {
         return 0;
     }
     const std::vector<Vector>& points = polygonObject->points();
     const std::vector<HostPolygon>& polygons = polygonObject->polygons();
 
-    const std::vector<HostTextureTag*> textureTags = collectTextureTags(object);
     say("Found materials:");
     for (const HostTextureTag* t : textureTags) {
         say("\"" + materialNameOf(t) + "\"");
     }
-    // Without texture tags every corner's UVW stays 0, and the tag is left empty.
-    if (!textureTags.empty()) {
+    // Without texture tags every corner's UVW is 0.
+    if (uvw != nullptr) {
         uvw->assign(polygons.size(), HostUvw());
         bakeTextureUVs(object, uvwTag.get(), textureTags);
     }
@@ -703,7 +708,7 @@ int32_t ZarvexSceneExporter::gatherMesh(MeshGatherer& gatherer, HostObject* obje
             }
             const std::size_t p = std::size_t(group.polygons[g]);
             const HostPolygon& poly = polygons[p];
-            const HostUvw& t = p < uvw->size() ? (*uvw)[p] : noUvw;
+            const HostUvw& t = uvw != nullptr && p < uvw->size() ? (*uvw)[p] : noUvw;
             uint32_t va, vb, vc, ta, tb, tc;
             corner(p, poly.a, 0, va, ta, t.a);
             corner(p, poly.b, 1, vb, tb, t.b);

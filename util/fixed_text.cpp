@@ -13,8 +13,10 @@ constexpr uint64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000
 // The digits of `value` with `decimals` decimals, without its sign, when it is m * 2^e with
 // m < 2^24 and the result fits 64 bits: m * 10^decimals * 2^e rounded to the nearest integer
 // with ties to even is exactly what printf rounds the binary value to. Null when the value is
-// too large for the shortcut.
-char* writeExactFixed(char* out, float value, int decimals) {
+// too large for the shortcut. A `kDecimals` of 0 or more stands for `decimals`: the scene's
+// formats, whose divisions by 10^decimals then compile to multiplications.
+template <int kDecimals> char* writeExactFixed(char* out, float value, int runtimeDecimals) {
+    const int decimals = kDecimals >= 0 ? kDecimals : runtimeDecimals;
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     const uint32_t exponentField = (bits >> 23) & 0xFFu;
@@ -65,7 +67,17 @@ char* writeFixed(char* out, float value, int decimals, int width) {
     bool finite = std::isfinite(value);
     if (finite && decimals >= 0 && decimals <= 9) {
         char* digits = text + (negative ? 1 : 0);
-        end = writeExactFixed(digits, value, decimals);
+        switch (decimals) {
+        case 6:
+            end = writeExactFixed<6>(digits, value, decimals);
+            break;
+        case 8:
+            end = writeExactFixed<8>(digits, value, decimals);
+            break;
+        default:
+            end = writeExactFixed<-1>(digits, value, decimals);
+            break;
+        }
         if (end != nullptr && negative) {
             text[0] = '-';
         }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // `text` made fit for the body of an XML comment (`<!--` body `-->`), so that the document stays
 // well-formed whatever the text holds: every "--" becomes "- -" (also within longer runs of
@@ -10,3 +11,6 @@
 // markup characters and non-ASCII bytes included, is kept as it is. Does not throw except
 // std::bad_alloc.
 std::string xmlCommentText(const std::string& text);
+
+// The same, appended to `out`.
+void appendXmlCommentText(std::string_view text, std::string& out);

@@ -9,7 +9,13 @@ bool isSeparator(char c) {
 }
 
 std::string::size_type lastSeparator(const std::string& s) {
-    return s.find_last_of("\\/");
+    // A loop: find_last_of looks each character up in its set, for every character.
+    for (std::size_t i = s.size(); i > 0; --i) {
+        if (s[i - 1] == '\\' || s[i - 1] == '/') {
+            return i - 1;
+        }
+    }
+    return std::string::npos;
 }
 
 bool isDriveRoot(const std::string& s, std::string::size_type separator) {

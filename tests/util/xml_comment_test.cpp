@@ -37,6 +37,11 @@ TEST(XmlCommentText, BreaksHyphenRunsAndTrailingHyphensAndBlanksControls) {
     for (const CommentCase& c : cases) {
         EXPECT_EQ(xmlCommentText(c.text), c.safe) << '"' << c.text << '"';
     }
+    EXPECT_EQ(xmlCommentText(std::string("a\0-\x01-", 5)), "a - - ");
+    // Appended, the text is judged on its own: the "<!--" before it breaks nothing.
+    std::string out = "<!--";
+    appendXmlCommentText("-a--", out);
+    EXPECT_EQ(out, "<!---a- - ");
 }
 
 TEST(XmlCommentText, EveryTextParsesBackAsTheOneCommentItWasWrittenAs) {
