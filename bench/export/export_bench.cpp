@@ -343,18 +343,58 @@ bool exportOnce(benchmark::State& state, ZarvexSceneExporter& exporter) {
     return true;
 }
 
+// The folder a timed run writes into. Every iteration starts alike, with the disk idle: from an
+// empty folder (into:0), or over the files the same run wrote just before (into:1), whose
+// replacement also frees the old files' blocks.
+class OutputFolder {
+public:
+    OutputFolder(const std::string& name, bool empty)
+        : name_(name), native_(bench().root / "out" / name), empty_(empty) {
+        fs::remove_all(native_);
+        fs::create_directories(native_);
+    }
+    bool empty() const { return empty_; }
+    const fs::path& native() const { return native_; }
+    // The host's name of `file` in the folder.
+    HostFilename file(const std::string& file) const {
+        return HostFilename("D:\\out\\" + name_ + "\\" + file);
+    }
+    // Untimed: empties the folder when it starts empty, and waits until the disk is idle.
+    void beforeIteration(benchmark::State& state) const {
+        state.PauseTiming();
+        if (empty_) {
+            fs::remove_all(native_);
+            fs::create_directories(native_);
+        }
+        ::sync();
+        state.ResumeTiming();
+    }
+
+private:
+    std::string name_;
+    fs::path native_;
+    bool empty_;
+};
+
 // One export of a document of n objects by a fresh exporter, as the first frame of an export
-// job: every mesh file is written (over the files of the iteration before).
+// job: every mesh file is written.
 void BM_ExportDocument(benchmark::State& state) {
     const int n = int(state.range(0));
     const bool noGeometry = state.range(1) != 0;
+    const OutputFolder folder("doc" + std::to_string(n), state.range(2) == 0);
     auto doc = std::make_unique<headless::HDocument>();
     fillDocument(*doc, n);
-    const std::string scene = "D:\\out\\doc" + std::to_string(n) + ".zvs";
-    for (auto _ : state) {
+    const auto run = [&] {
         ZarvexSceneExporter exporter;
-        exporter.configureExport(doc.get(), HostFilename(scene), false, noGeometry, false);
-        if (!exportOnce(state, exporter)) {
+        exporter.configureExport(doc.get(), folder.file("doc.zvs"), false, noGeometry, false);
+        return exportOnce(state, exporter);
+    };
+    if (!folder.empty() && !run()) {
+        return;
+    }
+    for (auto _ : state) {
+        folder.beforeIteration(state);
+        if (!run()) {
             return;
         }
     }
@@ -363,18 +403,15 @@ void BM_ExportDocument(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ExportDocument)
-    ->ArgNames({"objects", "nogeometry"})
-    ->Args({10000, 0})
-    ->Args({100000, 0})
-    ->Args({10000, 1})
-    ->Args({100000, 1})
+    ->ArgNames({"objects", "nogeometry", "into"})
+    ->ArgsProduct({{10000, 100000}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
     ->UseRealTime();
 
 // The baseline of BM_ExportDocument: n files of the bytes of one object's mesh file written
-// into one folder with fopen, fwrite and fclose (over the files of the iteration before), as
-// fast as the file system creates files.
+// into one folder with fopen, fwrite and fclose (into:1 truncates the files of the run before),
+// as fast as the file system creates files.
 void BM_RawFilesInOneFolder(benchmark::State& state) {
     const int n = int(state.range(0));
     auto doc = std::make_unique<headless::HDocument>();
@@ -386,44 +423,47 @@ void BM_RawFilesInOneFolder(benchmark::State& state) {
     g.mesh.num_uv_mappings = 1;
     const std::string bytes = encodeMeshFile(g.mesh);
     bench().host.clearConsole();
-    const fs::path folder = bench().root / "out" / ("raw" + std::to_string(n));
-    fs::create_directories(folder);
-    for (auto _ : state) {
+    const OutputFolder folder("raw" + std::to_string(n), state.range(1) == 0);
+    const auto run = [&] {
         for (int k = 0; k < n; ++k) {
-            const std::string path = (folder / ("raw-" + std::to_string(k) + ".zvmesh")).string();
-            if (!writeRawFile(path, bytes, false)) {
+            const fs::path path = folder.native() / ("raw-" + std::to_string(k) + ".zvmesh");
+            if (!writeRawFile(path.string(), bytes, false)) {
                 state.SkipWithError("the raw write failed");
-                return;
+                return false;
             }
+        }
+        return true;
+    };
+    if (!folder.empty() && !run()) {
+        return;
+    }
+    for (auto _ : state) {
+        folder.beforeIteration(state);
+        if (!run()) {
+            return;
         }
     }
     state.counters["objects"] = double(n);
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
 }
 BENCHMARK(BM_RawFilesInOneFolder)
-    ->ArgName("files")
-    ->Arg(10000)
-    ->Arg(100000)
+    ->ArgNames({"files", "into"})
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
     ->UseRealTime();
 
 // An export job of a static document of n objects over a frame range: one exporter exports
-// every frame into the same scene, as the frame loop of an export job does. Every iteration
-// starts alike, with the disk idle: from an empty folder (into:0), or from the files of the
-// same job run just before (into:1), whose replacement also frees the old files' blocks.
+// every frame into the same scene, as the frame loop of an export job does.
 void BM_ExportFrames(benchmark::State& state) {
     const int n = int(state.range(0));
     const int frames = int(state.range(1));
-    const bool empty = state.range(2) == 0;
-    const std::string folder = empty ? "empty" : "old";
-    const fs::path native = bench().root / "out" / folder;
-    const HostFilename scene("D:\\out\\" + folder + "\\frames.zvs");
+    const OutputFolder folder("frames", state.range(2) == 0);
     auto doc = std::make_unique<headless::HDocument>();
     fillDocument(*doc, n);
     const auto runJob = [&] {
         ZarvexSceneExporter exporter;
-        exporter.configureExport(doc.get(), scene, false, false, false);
+        exporter.configureExport(doc.get(), folder.file("frames.zvs"), false, false, false);
         for (int frame = 0; frame < frames; ++frame) {
             exporter.setFrameNumber(frame);
             if (!exportOnce(state, exporter)) {
@@ -432,19 +472,11 @@ void BM_ExportFrames(benchmark::State& state) {
         }
         return true;
     };
-    fs::remove_all(native);
-    fs::create_directories(native);
-    if (!empty && !runJob()) {
+    if (!folder.empty() && !runJob()) {
         return;
     }
     for (auto _ : state) {
-        state.PauseTiming();
-        if (empty) {
-            fs::remove_all(native);
-            fs::create_directories(native);
-        }
-        ::sync();
-        state.ResumeTiming();
+        folder.beforeIteration(state);
         if (!runJob()) {
             return;
         }
