@@ -484,6 +484,36 @@ HostFileInfo infoOf(const struct stat& st) {
 
 } // namespace
 
+namespace {
+
+// Writes `size` bytes to `fd`, whose next byte is at `offset`, and advances `offset`. Each
+// 8 MiB written starts the disk's writeback of them: a large file is made durable before it
+// is renamed, and the flush then waits for its last part only. 0, or the errno of the failure.
+int writeAhead(int fd, const char* data, std::size_t size, std::size_t& offset) {
+    constexpr std::size_t kWritebackChunk = std::size_t(8) << 20;
+    for (std::size_t done = 0; done < size;) {
+        const std::size_t toBoundary = kWritebackChunk - offset % kWritebackChunk;
+        const std::size_t wanted = std::min(size - done, toBoundary);
+        const ssize_t n = ::write(fd, data + done, wanted);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        done += std::size_t(n);
+        offset += std::size_t(n);
+        if (offset % kWritebackChunk == 0) {
+            // Only advice: a file system without it flushes everything at the flush.
+            ::sync_file_range(fd, off_t(offset - kWritebackChunk), off_t(kWritebackChunk),
+                              SYNC_FILE_RANGE_WRITE);
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
 int HeadlessHost::writeNative(const std::string& native,
                               const std::vector<std::string_view>& pieces, HostFileInfo* info) {
     if (native.empty()) {
@@ -502,16 +532,10 @@ int HeadlessHost::writeNative(const std::string& native,
         return errno;
     }
     int error = 0;
+    std::size_t offset = 0;
     for (auto piece = pieces.begin(); piece != pieces.end() && size > 0 && error == 0; ++piece) {
         const std::size_t wanted = std::min(piece->size(), size);
-        for (std::size_t done = 0; done < wanted && error == 0;) {
-            const ssize_t n = ::write(fd, piece->data() + done, wanted - done);
-            if (n >= 0) {
-                done += std::size_t(n);
-            } else if (errno != EINTR) {
-                error = errno;
-            }
-        }
+        error = writeAhead(fd, piece->data(), wanted, offset);
         size -= wanted;
     }
     if (error == 0) {
@@ -555,13 +579,9 @@ public:
         if (fd_ < 0 || error_ != 0) {
             return fail(error_ != 0 ? error_ : EBADF);
         }
-        for (std::size_t done = 0; done < size;) {
-            const ssize_t n = ::write(fd_, data + done, size - done);
-            if (n >= 0) {
-                done += std::size_t(n);
-            } else if (errno != EINTR) {
-                return fail(errno);
-            }
+        std::size_t offset = written_;
+        if (const int error = writeAhead(fd_, data, size, offset); error != 0) {
+            return fail(error);
         }
         written_ += size;
         return true;

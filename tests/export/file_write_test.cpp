@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -179,6 +181,43 @@ TEST_F(FileWrite, AFileWrittenPieceByPieceJoinsTheReplacementWhenFinished) {
     EXPECT_EQ(get("scene.zvs"), "<scene></scene>");
     EXPECT_EQ(get("a.zvmesh"), "mesh");
     EXPECT_EQ(names(), (std::vector<std::string>{"a.zvmesh", "scene.zvs"}));
+}
+
+TEST_F(FileWrite, LargeFilesComeOutWholeWhicheverWayTheyAreWritten) {
+    // Pieces that end before, on and after the points where the writer starts the disk's
+    // writeback (every 8 MiB).
+    const std::size_t mib = std::size_t(1) << 20;
+    std::string bytes(21 * mib + 11, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = char((i * 131) ^ (i >> 13));
+    }
+    std::vector<std::string_view> pieces;
+    std::size_t at = 0;
+    for (const std::size_t size : {5 * mib, 3 * mib, std::size_t(1), 8 * mib + 5, std::size_t(3)}) {
+        pieces.emplace_back(bytes.data() + at, size);
+        at += size;
+    }
+    pieces.emplace_back(bytes.data() + at, bytes.size() - at);
+
+    FileReplacement replacement(host);
+    ASSERT_TRUE(replacement.write(HostFilename("D:\\whole.bin"), pieces));
+    ASSERT_TRUE(replacement.begin(HostFilename("D:\\appended.bin")));
+    for (std::string_view piece : pieces) {
+        ASSERT_TRUE(replacement.append(piece.data(), piece.size()));
+    }
+    ASSERT_TRUE(replacement.finish());
+    ASSERT_TRUE(replacement.commit());
+    const std::unique_ptr<HostFileWriter> writer = host.createFileWriter();
+    ASSERT_NE(writer, nullptr);
+    std::string error;
+    HostFileInfo info;
+    ASSERT_TRUE(
+        writer->write(host.nativePath(HostFilename("D:\\written.bin")), pieces, error, info))
+        << error;
+    EXPECT_EQ(info.size, bytes.size());
+    for (const char* name : {"whole.bin", "appended.bin", "written.bin"}) {
+        EXPECT_TRUE(get(name) == bytes) << name;
+    }
 }
 
 TEST_F(FileWrite, AFileWrittenPieceByPieceThatFailsKeepsTheOldFiles) {
