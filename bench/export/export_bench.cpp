@@ -353,12 +353,26 @@ public:
         fs::remove_all(native_);
         fs::create_directories(native_);
     }
-    bool empty() const { return empty_; }
     const fs::path& native() const { return native_; }
     // The host's name of `file` in the folder.
     HostFilename file(const std::string& file) const {
         return HostFilename("D:\\out\\" + name_ + "\\" + file);
     }
+    // Times `run` (true when it succeeded) once per iteration, each started as above; before
+    // runs over old files an untimed run writes them. Stops at the first failed run.
+    template <class Run> void timeRuns(benchmark::State& state, const Run& run) const {
+        if (!empty_ && !run()) {
+            return;
+        }
+        for (auto _ : state) {
+            beforeIteration(state);
+            if (!run()) {
+                return;
+            }
+        }
+    }
+
+private:
     // Untimed: empties the folder when it starts empty, and waits until the disk is idle.
     void beforeIteration(benchmark::State& state) const {
         state.PauseTiming();
@@ -370,7 +384,6 @@ public:
         state.ResumeTiming();
     }
 
-private:
     std::string name_;
     fs::path native_;
     bool empty_;
@@ -389,15 +402,7 @@ void BM_ExportDocument(benchmark::State& state) {
         exporter.configureExport(doc.get(), folder.file("doc.zvs"), false, noGeometry, false);
         return exportOnce(state, exporter);
     };
-    if (!folder.empty() && !run()) {
-        return;
-    }
-    for (auto _ : state) {
-        folder.beforeIteration(state);
-        if (!run()) {
-            return;
-        }
-    }
+    folder.timeRuns(state, run);
     state.counters["objects"] = double(n);
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
 }
@@ -434,15 +439,7 @@ void BM_RawFilesInOneFolder(benchmark::State& state) {
         }
         return true;
     };
-    if (!folder.empty() && !run()) {
-        return;
-    }
-    for (auto _ : state) {
-        folder.beforeIteration(state);
-        if (!run()) {
-            return;
-        }
-    }
+    folder.timeRuns(state, run);
     state.counters["objects"] = double(n);
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
 }
@@ -472,15 +469,7 @@ void BM_ExportFrames(benchmark::State& state) {
         }
         return true;
     };
-    if (!folder.empty() && !runJob()) {
-        return;
-    }
-    for (auto _ : state) {
-        folder.beforeIteration(state);
-        if (!runJob()) {
-            return;
-        }
-    }
+    folder.timeRuns(state, runJob);
     state.counters["objects"] = double(n);
     state.counters["frames"] = double(frames);
     state.SetItemsProcessed(int64_t(state.iterations()) * n * frames);
