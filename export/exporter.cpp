@@ -101,6 +101,8 @@ void ZarvexSceneExporter::resetExportState() {
     writeFailed_ = false;
     printing_ = false;
     printed_.clear();
+    heldBytes_ = 0;
+    sceneMatching_ = false;
     modelsDirectoryMade_.clear();
     modelsFolder_.reset();
     runMeshFiles_.clear();
@@ -189,6 +191,8 @@ int32_t ZarvexSceneExporter::exportScene() {
         sceneRoot_ = nullptr;
         printing_ = false;
         printed_.clear();
+        heldBytes_ = 0;
+        sceneMatching_ = false;
         files.discard();
         rememberMeshFiles(false);
         console("Export failed: files of the scene could not be written; " + path +
@@ -277,9 +281,14 @@ bool ZarvexSceneExporter::saveScene(const std::string& path, FileReplacement& fi
 
 bool ZarvexSceneExporter::beginScenePrint(const std::string& path, FileReplacement& files) {
     printed_.clear();
+    heldBytes_ = 0;
     scenePath_ = path;
     sceneHash_ = MeshFileRecord();
-    if (!files.begin(HostFilename(path))) {
+    scenePieces_.clear();
+    // A scene saved here before is held while it prints the same; any other is written at once,
+    // and a file that cannot be written fails the run before its objects are.
+    sceneMatching_ = savedScenePath_ == path;
+    if (!sceneMatching_ && !files.begin(HostFilename(path))) {
         return false;
     }
     printing_ = true;
@@ -310,15 +319,38 @@ void ZarvexSceneExporter::printFinishedElements() {
 void ZarvexSceneExporter::flushPrinted(FileReplacement& files, bool always) {
     // Pieces of a megabyte keep the writes few and the text small.
     constexpr std::size_t kPiece = std::size_t(1) << 20;
-    if (always || printed_.size() >= kPiece) {
-        // After a failed write the rest is dropped: the run fails when the file is finished.
-        files.append(printed_.data(), printed_.size());
-        const XXH128_hash_t hash = XXH3_128bits_withSeed(printed_.data(), printed_.size(),
-                                                         sceneHash_.hashLow ^ sceneHash_.hashHigh);
-        sceneHash_.hashLow = hash.low64;
-        sceneHash_.hashHigh = hash.high64;
-        printed_.clear();
+    const std::size_t size = printed_.size() - heldBytes_;
+    if (!always && size < kPiece) {
+        return;
     }
+    const XXH128_hash_t hash = XXH3_128bits_withSeed(printed_.data() + heldBytes_, size,
+                                                     sceneHash_.hashLow ^ sceneHash_.hashHigh);
+    sceneHash_.hashLow = hash.low64;
+    sceneHash_.hashHigh = hash.high64;
+    scenePieces_.push_back({size, hash.low64, hash.high64});
+    if (sceneMatching_) {
+        const std::size_t at = scenePieces_.size() - 1;
+        if (at < savedScenePieces_.size() && savedScenePieces_[at] == scenePieces_[at] &&
+            printed_.size() <= kMostSceneHeld) {
+            heldBytes_ = printed_.size();
+            return;
+        }
+        writeHeldScene(files);
+        return;
+    }
+    // After a failed write the rest is dropped: the run fails when the file is finished.
+    files.append(printed_.data(), printed_.size());
+    printed_.clear();
+}
+
+void ZarvexSceneExporter::writeHeldScene(FileReplacement& files) {
+    sceneMatching_ = false;
+    heldBytes_ = 0;
+    // A failed begin fails the run when the file is finished.
+    if (files.begin(HostFilename(scenePath_))) {
+        files.append(printed_.data(), printed_.size());
+    }
+    printed_.clear();
 }
 
 bool ZarvexSceneExporter::finishScenePrint(FileReplacement& files) {
@@ -330,25 +362,26 @@ bool ZarvexSceneExporter::finishScenePrint(FileReplacement& files) {
     // stays: a static frame then costs no write, flush or rename of its scene.
     const HostFilename scene(scenePath_);
     HostFileInfo info;
-    const bool unchanged = !files.failed() && savedScenePath_ == scenePath_ &&
-                           savedScene_.hashLow == sceneHash_.hashLow &&
-                           savedScene_.hashHigh == sceneHash_.hashHigh &&
-                           host().fileInfo(scene, info) && info == savedScene_.info;
+    const bool unchanged = sceneMatching_ && scenePieces_.size() == savedScenePieces_.size() &&
+                           !files.failed() && host().fileInfo(scene, info) &&
+                           info == savedScene_.info;
+    if (sceneMatching_ && !unchanged) {
+        writeHeldScene(files);
+    }
+    printed_.clear();
+    heldBytes_ = 0;
+    sceneMatching_ = false;
     // The scene is finished last and renamed last, so that it never points at mesh files of an
     // older run.
-    bool saved = false;
-    if (unchanged) {
-        files.dropStreamed();
-        saved = files.commit();
-    } else {
-        saved = files.finish() && files.commit();
-    }
+    const bool saved = unchanged ? files.commit() : files.finish() && files.commit();
     savedScenePath_.clear();
     if (saved && host().fileInfo(scene, info)) {
         savedScenePath_ = scenePath_;
         savedScene_ = sceneHash_;
         savedScene_.info = info;
+        savedScenePieces_.swap(scenePieces_);
     }
+    scenePieces_.clear();
     return saved;
 }
 

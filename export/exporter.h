@@ -418,15 +418,35 @@ protected:
     bool printAsMade_ = true;
     bool printing_ = false;
     std::string printed_;
-    // The scene file being printed, and a hash of what was handed to it so far: each piece's
+    // The scene file being printed, and a hash of what was printed so far: each piece's
     // XXH3-128 seeded with the hash before it.
     std::string scenePath_;
     MeshFileRecord sceneHash_;
-    // The scene file this exporter saved last, with its record; empty when none. A run that
-    // prints exactly these bytes again keeps the file (no write, flush or rename), as for
-    // mesh files.
+    // The printed pieces of a scene, each by its size and the chained hash after it.
+    struct ScenePiece {
+        std::size_t size = 0;
+        uint64_t hashLow = 0;
+        uint64_t hashHigh = 0;
+        bool operator==(const ScenePiece& o) const {
+            return size == o.size && hashLow == o.hashLow && hashHigh == o.hashHigh;
+        }
+    };
+    std::vector<ScenePiece> scenePieces_;
+    // The scene file this exporter saved last, with its record and pieces; empty when none. A
+    // run printing the same pieces holds them in printed_ (up to kMostSceneHeld bytes) instead
+    // of writing them, and keeps the file when it ends with exactly these bytes and the file is
+    // still the one saved (no write, flush or rename), as for mesh files. The first piece that
+    // differs, or a file changed meanwhile, writes what was held and goes on writing.
     std::string savedScenePath_;
     MeshFileRecord savedScene_;
+    std::vector<ScenePiece> savedScenePieces_;
+    static constexpr std::size_t kMostSceneHeld = std::size_t(64) << 20;
+    // True while the printed pieces are those of the saved scene; heldBytes_ of printed_ are
+    // held pieces.
+    bool sceneMatching_ = false;
+    std::size_t heldBytes_ = 0;
+    // Ends the holding: the scene file is begun and given what was held.
+    void writeHeldScene(FileReplacement& files);
 
     // Steps 9 and 10 of a run, open to tests of the writers that depend on them.
     void findRenderSettings();

@@ -177,6 +177,42 @@ TEST_F(MeshFilesOfRuns, AnUnchangedSceneFileIsKeptAndAnyOtherWritten) {
     EXPECT_FALSE(identityOf(sceneFile) == current);
 }
 
+TEST_F(MeshFilesOfRuns, AScenePrintedAlikeUpToAChangeIsWrittenWhole) {
+    // Several megabytes of scene: the runs after the first hold what prints as before.
+    headless::HObject* cube = addCube("Cube");
+    std::vector<headless::HObject*> instances;
+    for (int i = 0; i < 12000; ++i) {
+        instances.push_back(addInstance("Instance " + std::to_string(i), cube));
+    }
+    run();
+    const fs::path sceneFile = root / "out" / "room.zvs";
+    ASSERT_GT(fs::file_size(sceneFile), std::size_t(3) << 20);
+    // Each run's scene against what a fresh exporter then writes into the same file.
+    const auto expectAsFresh = [&](const char* step) {
+        run();
+        const std::string written = sceneText();
+        ZarvexSceneExporter fresh;
+        fresh.configureExport(&doc(), HostFilename("D:\\out\\room.zvs"), false, false, false);
+        ASSERT_EQ(fresh.exportScene(), 1);
+        EXPECT_TRUE(written == sceneText()) << step;
+    };
+    const auto move = [](headless::HObject* object) {
+        HostMatrix m = object->globalMatrix();
+        m.off.z += 3;
+        object->setGlobalMatrix(m);
+    };
+    move(instances.back());
+    expectAsFresh("a change near the end");
+    move(instances.front());
+    expectAsFresh("a change at the start");
+    run();
+    const Identity kept = identityOf(sceneFile);
+    std::ofstream(sceneFile, std::ios::binary | std::ios::app) << "<!-- edited -->";
+    expectAsFresh("no change, the file edited on the disk");
+    EXPECT_FALSE(identityOf(sceneFile) == kept);
+    EXPECT_FALSE(fs::exists(root / "out" / "room.zvs.tmp"));
+}
+
 TEST_F(MeshFilesOfRuns, ChangedGeometryIsWrittenAgain) {
     headless::HObject* moved = addCube("Moved");
     headless::HObject* smoothed = addCube("Smoothed");
