@@ -103,6 +103,7 @@ void ZarvexSceneExporter::resetExportState() {
     printed_.clear();
     heldBytes_ = 0;
     sceneMatching_ = false;
+    sceneStreamed_ = false;
     modelsDirectoryMade_.clear();
     modelsFolder_.reset();
     runMeshFiles_.clear();
@@ -193,6 +194,7 @@ int32_t ZarvexSceneExporter::exportScene() {
         printed_.clear();
         heldBytes_ = 0;
         sceneMatching_ = false;
+        sceneStreamed_ = false;
         files.discard();
         rememberMeshFiles(false);
         console("Export failed: files of the scene could not be written; " + path +
@@ -288,7 +290,8 @@ bool ZarvexSceneExporter::beginScenePrint(const std::string& path, FileReplaceme
     // A scene saved here before is held while it prints the same; any other is written at once,
     // and a file that cannot be written fails the run before its objects are.
     sceneMatching_ = savedScenePath_ == path;
-    if (!sceneMatching_ && !files.begin(HostFilename(path))) {
+    sceneStreamed_ = !sceneMatching_;
+    if (sceneStreamed_ && !files.begin(HostFilename(path))) {
         return false;
     }
     printing_ = true;
@@ -328,10 +331,11 @@ void ZarvexSceneExporter::flushPrinted(FileReplacement& files, bool always) {
     sceneHash_.hashLow = hash.low64;
     sceneHash_.hashHigh = hash.high64;
     scenePieces_.push_back({size, hash.low64, hash.high64});
-    if (sceneMatching_) {
-        const std::size_t at = scenePieces_.size() - 1;
-        if (at < savedScenePieces_.size() && savedScenePieces_[at] == scenePieces_[at] &&
-            printed_.size() <= kMostSceneHeld) {
+    const std::size_t at = scenePieces_.size() - 1;
+    sceneMatching_ = sceneMatching_ && at < savedScenePieces_.size() &&
+                     savedScenePieces_[at] == scenePieces_[at];
+    if (!sceneStreamed_) {
+        if (sceneMatching_ && printed_.size() <= mostSceneHeld_) {
             heldBytes_ = printed_.size();
             return;
         }
@@ -344,7 +348,7 @@ void ZarvexSceneExporter::flushPrinted(FileReplacement& files, bool always) {
 }
 
 void ZarvexSceneExporter::writeHeldScene(FileReplacement& files) {
-    sceneMatching_ = false;
+    sceneStreamed_ = true;
     heldBytes_ = 0;
     // A failed begin fails the run when the file is finished.
     if (files.begin(HostFilename(scenePath_))) {
@@ -365,12 +369,15 @@ bool ZarvexSceneExporter::finishScenePrint(FileReplacement& files) {
     const bool unchanged = sceneMatching_ && scenePieces_.size() == savedScenePieces_.size() &&
                            !files.failed() && host().fileInfo(scene, info) &&
                            info == savedScene_.info;
-    if (sceneMatching_ && !unchanged) {
+    if (unchanged && sceneStreamed_) {
+        files.dropStreamed();
+    } else if (!unchanged && !sceneStreamed_) {
         writeHeldScene(files);
     }
     printed_.clear();
     heldBytes_ = 0;
     sceneMatching_ = false;
+    sceneStreamed_ = false;
     // The scene is finished last and renamed last, so that it never points at mesh files of an
     // older run.
     const bool saved = unchanged ? files.commit() : files.finish() && files.commit();

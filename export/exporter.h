@@ -433,19 +433,20 @@ protected:
     };
     std::vector<ScenePiece> scenePieces_;
     // The scene file this exporter saved last, with its record and pieces; empty when none. A
-    // run printing the same pieces holds them in printed_ (up to kMostSceneHeld bytes) instead
-    // of writing them, and keeps the file when it ends with exactly these bytes and the file is
-    // still the one saved (no write, flush or rename), as for mesh files. The first piece that
-    // differs, or a file changed meanwhile, writes what was held and goes on writing.
+    // run that prints the same pieces holds them in printed_ (up to mostSceneHeld_ bytes)
+    // instead of writing them, and keeps the file when it ends with exactly these bytes and the
+    // file is still the one saved (no write, flush or rename), as for mesh files. The first
+    // piece that differs, or more than mostSceneHeld_ bytes, start the file with what was held.
     std::string savedScenePath_;
     MeshFileRecord savedScene_;
     std::vector<ScenePiece> savedScenePieces_;
-    static constexpr std::size_t kMostSceneHeld = std::size_t(64) << 20;
-    // True while the printed pieces are those of the saved scene; heldBytes_ of printed_ are
-    // held pieces.
+    std::size_t mostSceneHeld_ = std::size_t(32) << 20;
+    // True while every printed piece is that of the saved scene.
     bool sceneMatching_ = false;
+    // True once the scene file is begun; until then heldBytes_ of printed_ are held pieces.
+    bool sceneStreamed_ = false;
     std::size_t heldBytes_ = 0;
-    // Ends the holding: the scene file is begun and given what was held.
+    // Begins the scene file and gives it what was held.
     void writeHeldScene(FileReplacement& files);
 
     // Steps 9 and 10 of a run, open to tests of the writers that depend on them.

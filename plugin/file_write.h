@@ -51,6 +51,9 @@ public:
     bool begin(const HostFilename& file);
     bool append(const char* data, std::size_t size);
     bool finish();
+    // Drops the file being written piece by piece with its temporary file, without a failure:
+    // its target stays as it is (for a target that already holds these bytes).
+    void dropStreamed() { dropStream(); }
     // Waits until every written file is on the disk (HostApplication::syncFiles), then renames
     // each over its target. False when a write had failed or the files could not be made durable
     // (nothing is renamed then) or a rename failed (the files before it are replaced, the rest

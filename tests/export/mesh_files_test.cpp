@@ -201,6 +201,22 @@ TEST_F(MeshFilesOfRuns, AScenePrintedAlikeUpToAChangeIsWrittenWhole) {
         m.off.z += 3;
         object->setGlobalMatrix(m);
     };
+    // More than an exporter holds: the scene is written as printed, and dropped again when it
+    // ends as saved.
+    struct HoldingLittle : ZarvexSceneExporter {
+        HoldingLittle() { mostSceneHeld_ = std::size_t(1) << 20; }
+    } little;
+    little.configureExport(&doc(), HostFilename("D:\\out\\room.zvs"), false, false, false);
+    ASSERT_EQ(little.exportScene(), 1);
+    const std::string scene = sceneText();
+    const Identity saved = identityOf(sceneFile);
+    ASSERT_EQ(little.exportScene(), 1);
+    EXPECT_EQ(identityOf(sceneFile), saved);
+    EXPECT_FALSE(fs::exists(root / "out" / "room.zvs.tmp"));
+    move(instances[instances.size() / 2]);
+    ASSERT_EQ(little.exportScene(), 1);
+    EXPECT_NE(sceneText(), scene);
+    run();
     move(instances.back());
     expectAsFresh("a change near the end");
     move(instances.front());
