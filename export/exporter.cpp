@@ -10,6 +10,7 @@
 #include "util/xml_comment.h"
 #include "util/xml_print.h"
 
+#include <algorithm>
 #include <cmath>
 #define XXH_INLINE_ALL
 #include <cstdio>
@@ -293,6 +294,14 @@ bool ZarvexSceneExporter::beginScenePrint(const std::string& path, FileReplaceme
     sceneStreamed_ = !sceneMatching_;
     if (sceneStreamed_ && !files.begin(HostFilename(path))) {
         return false;
+    }
+    if (sceneMatching_) {
+        // Room for what may be held, made once rather than by doubling.
+        std::size_t saved = 0;
+        for (const ScenePiece& piece : savedScenePieces_) {
+            saved += piece.size;
+        }
+        printed_.reserve(std::min(saved, mostSceneHeld_) + (std::size_t(1) << 20));
     }
     printing_ = true;
     // The header comments, then the scene element's start and the children it has so far.
