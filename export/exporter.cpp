@@ -97,14 +97,9 @@ void ZarvexSceneExporter::resetExportState() {
     helpersIndexed_ = 0;
     expanding_.clear();
     walkOrder_.clear();
-    recordingWalk_ = false;
     missingProfiles_.clear();
     writeFailed_ = false;
-    printing_ = false;
-    printed_.clear();
-    heldBytes_ = 0;
-    sceneMatching_ = false;
-    sceneStreamed_ = false;
+    endScenePrint();
     modelsDirectoryMade_.clear();
     modelsFolder_.reset();
     runMeshFiles_.clear();
@@ -191,11 +186,7 @@ int32_t ZarvexSceneExporter::exportScene() {
     if (writeFailed_) {
         sceneDocument_.Clear();
         sceneRoot_ = nullptr;
-        printing_ = false;
-        printed_.clear();
-        heldBytes_ = 0;
-        sceneMatching_ = false;
-        sceneStreamed_ = false;
+        endScenePrint();
         files.discard();
         rememberMeshFiles(false);
         console("Export failed: files of the scene could not be written; " + path +
@@ -225,9 +216,7 @@ void ZarvexSceneExporter::runMaterialsPass() {
     objectIndex_ = 0;
     pass_ = ExportPass::Materials;
     walkOrder_.clear();
-    recordingWalk_ = true;
     walkFrom(document_, nullptr, HostMatrix(), false, true);
-    recordingWalk_ = false;
     for (MaterialHelperRecord& record : materialHelpers_) {
         if (!record.written) {
             writeMaterial(record, false);
@@ -286,7 +275,6 @@ bool ZarvexSceneExporter::beginScenePrint(const std::string& path, FileReplaceme
     printed_.clear();
     heldBytes_ = 0;
     scenePath_ = path;
-    sceneHash_ = MeshFileRecord();
     scenePieces_.clear();
     // A scene saved here before is held while it prints the same; any other is written at once,
     // and a file that cannot be written fails the run before its objects are.
@@ -335,10 +323,9 @@ void ZarvexSceneExporter::flushPrinted(FileReplacement& files, bool always) {
     if (!always && size < kPiece) {
         return;
     }
-    const XXH128_hash_t hash = XXH3_128bits_withSeed(printed_.data() + heldBytes_, size,
-                                                     sceneHash_.hashLow ^ sceneHash_.hashHigh);
-    sceneHash_.hashLow = hash.low64;
-    sceneHash_.hashHigh = hash.high64;
+    const uint64_t seed =
+        scenePieces_.empty() ? 0 : scenePieces_.back().hashLow ^ scenePieces_.back().hashHigh;
+    const XXH128_hash_t hash = XXH3_128bits_withSeed(printed_.data() + heldBytes_, size, seed);
     scenePieces_.push_back({size, hash.low64, hash.high64});
     const std::size_t at = scenePieces_.size() - 1;
     sceneMatching_ = sceneMatching_ && at < savedScenePieces_.size() &&
@@ -366,6 +353,14 @@ void ZarvexSceneExporter::writeHeldScene(FileReplacement& files) {
     printed_.clear();
 }
 
+void ZarvexSceneExporter::endScenePrint() {
+    printing_ = false;
+    printed_.clear();
+    heldBytes_ = 0;
+    sceneMatching_ = false;
+    sceneStreamed_ = false;
+}
+
 bool ZarvexSceneExporter::finishScenePrint(FileReplacement& files) {
     printFinishedElements();
     appendXmlEndTag(*sceneRoot_, 0, printed_);
@@ -377,24 +372,20 @@ bool ZarvexSceneExporter::finishScenePrint(FileReplacement& files) {
     HostFileInfo info;
     const bool unchanged = sceneMatching_ && scenePieces_.size() == savedScenePieces_.size() &&
                            !files.failed() && host().fileInfo(scene, info) &&
-                           info == savedScene_.info;
+                           info == savedSceneInfo_;
     if (unchanged && sceneStreamed_) {
         files.dropStreamed();
     } else if (!unchanged && !sceneStreamed_) {
         writeHeldScene(files);
     }
-    printed_.clear();
-    heldBytes_ = 0;
-    sceneMatching_ = false;
-    sceneStreamed_ = false;
+    endScenePrint();
     // The scene is finished last and renamed last, so that it never points at mesh files of an
     // older run.
     const bool saved = unchanged ? files.commit() : files.finish() && files.commit();
     savedScenePath_.clear();
     if (saved && host().fileInfo(scene, info)) {
         savedScenePath_ = scenePath_;
-        savedScene_ = sceneHash_;
-        savedScene_.info = info;
+        savedSceneInfo_ = info;
         savedScenePieces_.swap(scenePieces_);
     }
     scenePieces_.clear();

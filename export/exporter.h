@@ -348,10 +348,8 @@ protected:
     // material (built on demand, for the records present then).
     std::unordered_set<std::string> helperNames_;
     ObjectIndex instancedIndex_;
-    // The objects the materials pass of a run met, each with the object index it met them at,
-    // recorded while `recordingWalk_`.
+    // The objects the materials pass of a run met, each with the object index it met them at.
     std::vector<std::pair<HostObject*, int32_t>> walkOrder_;
-    bool recordingWalk_ = false;
     std::unordered_map<const HostMaterial*, std::size_t> helperByMaterial_;
     std::size_t helpersIndexed_ = 0;
     // Referenced objects whose instance expansion is under way, outermost first, so that
@@ -418,11 +416,10 @@ protected:
     bool printAsMade_ = true;
     bool printing_ = false;
     std::string printed_;
-    // The scene file being printed, and a hash of what was printed so far: each piece's
-    // XXH3-128 seeded with the hash before it.
+    // The scene file being printed.
     std::string scenePath_;
-    MeshFileRecord sceneHash_;
-    // The printed pieces of a scene, each by its size and the chained hash after it.
+    // The printed pieces of a scene, each by its size and its XXH3-128 seeded with the hash of
+    // the piece before it.
     struct ScenePiece {
         std::size_t size = 0;
         uint64_t hashLow = 0;
@@ -432,13 +429,14 @@ protected:
         }
     };
     std::vector<ScenePiece> scenePieces_;
-    // The scene file this exporter saved last, with its record and pieces; empty when none. A
+    // The scene file this exporter saved last, with its file's size and time and its pieces;
+    // empty when none. A
     // run that prints the same pieces holds them in printed_ (up to mostSceneHeld_ bytes)
     // instead of writing them, and keeps the file when it ends with exactly these bytes and the
     // file is still the one saved (no write, flush or rename), as for mesh files. The first
     // piece that differs, or more than mostSceneHeld_ bytes, start the file with what was held.
     std::string savedScenePath_;
-    MeshFileRecord savedScene_;
+    HostFileInfo savedSceneInfo_;
     std::vector<ScenePiece> savedScenePieces_;
     std::size_t mostSceneHeld_ = std::size_t(32) << 20;
     // True while every printed piece is that of the saved scene.
@@ -448,6 +446,8 @@ protected:
     std::size_t heldBytes_ = 0;
     // Begins the scene file and gives it what was held.
     void writeHeldScene(FileReplacement& files);
+    // Ends the printing of a scene, dropping whatever was printed and not handed over.
+    void endScenePrint();
 
     // Steps 9 and 10 of a run, open to tests of the writers that depend on them.
     void findRenderSettings();

@@ -29,16 +29,8 @@ HostObject* instanceTarget(const HostObject* instance, const HostDocument* doc) 
 void ZarvexSceneExporter::beforeVisit(HostObject* object) {
     // The materials pass meets the objects in the order and with the indices the objects pass
     // will: the indexing pass reads them from this list instead of walking again.
-    if (recordingWalk_) {
+    if (pass_ == ExportPass::Materials) {
         walkOrder_.push_back({object, objectIndex_});
-        return;
-    }
-    if (pass_ != ExportPass::Index) {
-        return;
-    }
-    const std::size_t at = instancedIndex_.find(object);
-    if (at != ObjectIndex::kNone) {
-        instancedObjects_[at].index = objectIndex_;
     }
 }
 

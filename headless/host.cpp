@@ -482,10 +482,6 @@ HostFileInfo infoOf(const struct stat& st) {
     return info;
 }
 
-} // namespace
-
-namespace {
-
 // Writes `size` bytes to `fd`, whose next byte is at `offset`, and advances `offset`. Each
 // 8 MiB written starts the disk's writeback of them: a large file is made durable before it
 // is renamed, and the flush then waits for its last part only. 0, or the errno of the failure.

@@ -11,7 +11,7 @@ bool isSeparator(char c) {
 std::string::size_type lastSeparator(const std::string& s) {
     // A loop: find_last_of looks each character up in its set, for every character.
     for (std::size_t i = s.size(); i > 0; --i) {
-        if (s[i - 1] == '\\' || s[i - 1] == '/') {
+        if (isSeparator(s[i - 1])) {
             return i - 1;
         }
     }
